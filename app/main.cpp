@@ -1,0 +1,47 @@
+// taletap: starts the game in a window, or headless for tests, bots and screenshots.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "engine/core/app.h"
+#include "game/game_info.h"
+
+int main(int argc, char** argv) {
+  using namespace tt;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  ParseResult parsed = ParseOptions(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "taletap: %s\nTry 'taletap --help'.\n", parsed.error.c_str());
+    return 2;
+  }
+  const Options& o = parsed.options;
+  if (o.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("%s %s\n", GameTitle().c_str(), GameVersion().c_str());
+    return 0;
+  }
+
+  AppConfig config;
+  config.headless = o.headless;
+  config.dataDir = o.dataDir;
+  config.seed = o.seedGiven ? o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  config.fixedStep = o.fixedStep.value_or(o.headless) ? o.step : 0.0;
+  App app(config);
+  Log::Info("[Boot] " + GameTitle() + " " + GameVersion() + (o.headless ? " (headless)" : "") +
+            ", data folder " + app.dataDir().string());
+
+  // The boot scene; the game's own first scene replaces it as the game lands.
+  app.scenes().AddToBuildList("0_Boot", [](Scene&) {});
+  app.scenes().LoadScene(0);
+
+  if (o.frames) app.RunFrames(*o.frames);
+  else if (o.headless) app.RunFrames(600);  // a headless run without --frames still ends
+  else app.Run();
+  Log::Info("[Boot] quit after " + std::to_string(app.time().frameCount) + " frames");
+  return app.exitCode();
+}

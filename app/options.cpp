@@ -1,0 +1,94 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace tt {
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && p == text.data() + text.size();
+}
+}  // namespace
+
+std::string UsageText() {
+  return
+      "Usage: taletap [options]\n"
+      "\n"
+      "  --headless              no window: dummy video and audio, fixed time step\n"
+      "  --frames N              run N frames, then quit\n"
+      "  --data-dir DIR          the folder for the save file, settings and logs\n"
+      "                          (default $XDG_DATA_HOME/taletap or ~/.local/share/taletap)\n"
+      "  --seed N                seed of the game's random source (default: from the clock)\n"
+      "  --fixed-step [SECONDS]  every frame lasts SECONDS of game time (default 1/60)\n"
+      "  --real-time             frames follow the wall clock (default in a window)\n"
+      "  --screenshot-dir DIR    save the screen as PNG every K frames and at the last frame\n"
+      "  --screenshot-every K    frames between screenshots (default 30)\n"
+      "  --lang CODE             the language to show (default: the device language)\n"
+      "  --gallery               the widget gallery instead of the game\n"
+      "  --list-assets           print every asset key with its type and labels\n"
+      "  --view KEY              play a skeleton asset, cycling its animations with the arrow keys\n"
+      "  --version               print the version and exit\n"
+      "  --help                  print this help and exit\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        r.error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
+    else if (a == "--headless") o.headless = true;
+    else if (a == "--gallery") o.gallery = true;
+    else if (a == "--list-assets") o.listAssets = true;
+    else if (a == "--real-time") o.fixedStep = false;
+    else if (a == "--fixed-step") {
+      o.fixedStep = true;
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        double s = 0;
+        if (!ParseNumber(args[i + 1], s) || s <= 0 || s > 1) { r.error = "--fixed-step needs seconds in (0, 1]"; break; }
+        o.step = s;
+        ++i;
+      }
+    } else if (a == "--frames") {
+      if (!value(v)) break;
+      int64_t n = 0;
+      if (!ParseNumber(v, n) || n < 0) { r.error = "--frames needs a whole number of frames, not '" + v + "'"; break; }
+      o.frames = n;
+    } else if (a == "--data-dir") {
+      if (!value(v)) break;
+      o.dataDir = v;
+    } else if (a == "--seed") {
+      if (!value(v)) break;
+      if (!ParseNumber(v, o.seed)) { r.error = "--seed needs a whole number, not '" + v + "'"; break; }
+      o.seedGiven = true;
+    } else if (a == "--screenshot-dir") {
+      if (!value(v)) break;
+      o.screenshotDir = v;
+    } else if (a == "--screenshot-every") {
+      if (!value(v)) break;
+      if (!ParseNumber(v, o.screenshotEvery) || o.screenshotEvery <= 0) { r.error = "--screenshot-every needs a positive number"; break; }
+    } else if (a == "--lang") {
+      if (!value(o.lang)) break;
+    } else if (a == "--view") {
+      if (!value(o.viewKey)) break;
+    } else {
+      r.error = "unknown option '" + a + "'";
+      break;
+    }
+  }
+  return r;
+}
+
+}  // namespace tt

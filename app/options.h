@@ -1,0 +1,37 @@
+#pragma once
+// The command line of the taletap executable.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tt {
+
+struct Options {
+  bool headless = false;
+  bool help = false;
+  bool version = false;
+  std::optional<int64_t> frames;      // stop after this many frames
+  std::filesystem::path dataDir;      // empty: the default data folder
+  uint64_t seed = 0;
+  bool seedGiven = false;
+  std::optional<bool> fixedStep;      // default: fixed when headless, real time in a window
+  double step = 1.0 / 60.0;
+  std::filesystem::path screenshotDir;
+  int screenshotEvery = 30;
+  std::string lang;
+  bool gallery = false;
+  bool listAssets = false;
+  std::string viewKey;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // non-empty: the line is wrong; exit 2
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace tt
