@@ -1,12 +1,14 @@
 #pragma once
 // The running game's sound: picks the backend at start-up (a real device when one opens, else the
 // silent one, said once in the log), is advanced once a frame with the unscaled time, and carries
-// the listener's master volume and pause. One system is current at a time; sources and the
-// listener reach it through Current().
+// the listener's master volume and pause. The App holds it as a module:
+//   app.AddModule<AudioSystem>(config.headless ? AudioOutput::Silent : AudioOutput::Auto);
+// The newest live system is current; sources and the listener reach it through Current().
 #include <memory>
 #include <string>
 
 #include "engine/audio/audio_backend.h"
+#include "engine/core/app.h"
 
 namespace tt {
 
@@ -15,12 +17,12 @@ enum class AudioOutput {
   Silent,  // never open a device (headless runs that step time themselves)
 };
 
-class AudioSystem {
+class AudioSystem : public AppModule {
  public:
   explicit AudioSystem(AudioOutput output = AudioOutput::Auto);
   // Takes a backend made elsewhere (tests).
   explicit AudioSystem(std::unique_ptr<AudioBackend> backend);
-  ~AudioSystem();
+  ~AudioSystem() override;
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
 
@@ -28,11 +30,15 @@ class AudioSystem {
   static AudioSystem* Current();
 
   AudioBackend& backend() { return *_backend; }
+  // Sources keep a weak hold, so one that outlives the system never touches a dead mixer.
+  std::weak_ptr<AudioBackend> weakBackend() const { return _backend; }
   AudioMixer& mixer() { return _backend->mixer(); }
   bool silent() const { return _backend->silent(); }
 
   // Once a frame, with the frame's unscaled time (sound goes on while the game's time is frozen).
   void Update(double unscaledDeltaTime) { _backend->Update(unscaledDeltaTime); }
+  // As a module: first in the frame, so this frame's updates see positions that include its time.
+  void PollInput(App& app) override { Update(app.time().unscaledDeltaTime); }
 
   float volume() const { return _backend->mixer().masterVolume(); }
   void SetVolume(float volume) { _backend->mixer().SetMasterVolume(volume); }
@@ -42,7 +48,7 @@ class AudioSystem {
  private:
   void MakeCurrent();
 
-  std::unique_ptr<AudioBackend> _backend;
+  std::shared_ptr<AudioBackend> _backend;
   AudioSystem* _previous = nullptr;
 };
 

@@ -6,9 +6,15 @@
 namespace tt {
 namespace {
 constexpr int kBufferFrames = 1024;  // ~23 ms: short enough for taps, long enough not to starve
-}
+// SDL_mixer has one device and one hook; a second backend would silently steal it.
+bool gDeviceTaken = false;
+}  // namespace
 
 std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(std::string* error) {
+  if (gDeviceTaken) {
+    if (error) *error = "the audio device is already in use";
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (error) *error = std::string("SDL audio: ") + SDL_GetError();
     return nullptr;
@@ -28,6 +34,7 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(std::string* error) {
   b->_driver = driver ? driver : "unknown";
   b->_bufferFrames = kBufferFrames;
   Mix_HookMusic(&SdlMixerBackend::Mix, b.get());
+  gDeviceTaken = true;
   return b;
 }
 
@@ -37,6 +44,7 @@ SdlMixerBackend::~SdlMixerBackend() {
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  gDeviceTaken = false;
 }
 
 bool SdlMixerBackend::silent() const { return _driver == "dummy" || _driver == "disk"; }
