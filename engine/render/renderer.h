@@ -1,0 +1,74 @@
+#pragma once
+// The drawing target: a real resizable window with SDL's accelerated renderer where there is one,
+// or, headless, an offscreen surface drawn by SDL's software renderer so frames are byte-identical
+// from run to run.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/pixel_image.h"
+#include "engine/render/render_types.h"
+
+namespace tt {
+
+struct RendererOptions {
+  int width = 540;  // portrait, like the phones the game is made for
+  int height = 960;
+  bool headless = false;
+  std::string title = "Tale Tap";
+  bool vsync = true;
+};
+
+class Renderer {
+ public:
+  // Brings SDL up as needed. Null (with a reason) when no window or surface can be made.
+  static std::unique_ptr<Renderer> Create(const RendererOptions& options, std::string* error = nullptr);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  bool headless() const { return _headless; }
+  SDL_Renderer* sdl() const { return _renderer; }
+  SDL_Window* window() const { return _window; }  // null headless
+  // Output size in pixels; follows the window when it is resized (see RefreshSize).
+  int width() const { return _width; }
+  int height() const { return _height; }
+  // SDL's name of the backend ("software", "opengl", ...).
+  std::string backendName() const;
+  // Identifies this renderer among all made in the process; textures use it to tell a stale one.
+  uint64_t serial() const { return _serial; }
+  static bool IsAlive(uint64_t serial);
+
+  // Re-reads the output size; returns true when it changed.
+  bool RefreshSize();
+  // Headless only: a new surface of the given size (the window's size follows the user).
+  bool ResizeHeadless(int width, int height);
+
+  void Clear(Color color);
+  // Shows the frame in the window; headless there is nothing to show and the surface keeps it.
+  void Present();
+  // Null clears the clip. The rectangle is in output pixels.
+  void SetClipRect(const std::optional<RectF>& rect);
+
+  PixelImage ReadPixels() const;
+  bool SavePng(const std::string& path, std::string* error = nullptr) const;
+
+ private:
+  Renderer() = default;
+  bool MakeHeadlessTarget(int width, int height, std::string* error);
+
+  bool _headless = false;
+  SDL_Window* _window = nullptr;
+  SDL_Surface* _surface = nullptr;
+  SDL_Renderer* _renderer = nullptr;
+  int _width = 0, _height = 0;
+  uint64_t _serial = 0;
+  bool _ownsRuntime = false;
+};
+
+}  // namespace tt

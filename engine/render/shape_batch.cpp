@@ -1,0 +1,423 @@
+#include "engine/render/shape_batch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+#include "engine/render/triangulate.h"
+
+namespace tt {
+
+namespace {
+
+constexpr float kFeather = 1.0f;  // pixels of alpha falloff outside each edge
+
+Vec2 Normalized(Vec2 v) {
+  float l = v.Length();
+  return l > 1e-12f ? v / l : Vec2{0, 0};
+}
+
+// Segments for an arc of this many radians so the chord strays at most ~0.25 px from the curve.
+int ArcSegments(float radiusPx, float radians) {
+  if (radiusPx <= 0.5f) return 2;
+  float step = 2.f * std::acos(std::max(-1.f, 1.f - 0.25f / radiusPx));
+  int n = static_cast<int>(std::ceil(radians / std::max(step, 1e-3f)));
+  return std::clamp(n, 2, 128);
+}
+
+SDL_Color WithAlpha(SDL_Color c, float alphaScale) {
+  c.a = static_cast<Uint8>(std::lround(c.a * std::clamp(alphaScale, 0.f, 1.f)));
+  return c;
+}
+
+}  // namespace
+
+ShapeBatch::ShapeBatch(Renderer& renderer) : _renderer(renderer) {}
+
+ShapeBatch::~ShapeBatch() {
+  Flush();
+  if (!_clips.empty()) _renderer.SetClipRect(std::nullopt);
+}
+
+// ---------------------------------------------------------------- batching and clipping
+
+void ShapeBatch::Begin(SDL_Texture* texture, SDL_BlendMode blend) {
+  if ((texture != _texture || blend != _blend) && !_indices.empty()) Flush();
+  _texture = texture;
+  _blend = blend;
+}
+
+int ShapeBatch::AddVertex(Vec2 pixel, SDL_Color color, Vec2 uv) {
+  _vertices.push_back(SDL_Vertex{{pixel.x, pixel.y}, color, {uv.x, uv.y}});
+  return static_cast<int>(_vertices.size() - 1);
+}
+
+void ShapeBatch::Flush() {
+  if (!_indices.empty()) {
+    SDL_Renderer* r = _renderer.sdl();
+    if (_texture) SDL_SetTextureBlendMode(_texture, _blend);
+    else SDL_SetRenderDrawBlendMode(r, _blend);
+    SDL_RenderGeometry(r, _texture, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
+                       static_cast<int>(_indices.size()));
+    ++_drawCalls;
+  }
+  _vertices.clear();
+  _indices.clear();
+}
+
+std::optional<RectF> ShapeBatch::currentClip() const {
+  if (_clips.empty()) return std::nullopt;
+  return _clips.back();
+}
+
+void ShapeBatch::ApplyClip() { _renderer.SetClipRect(currentClip()); }
+
+void ShapeBatch::PushClip(const RectF& pixelRect) {
+  Flush();
+  _clips.push_back(_clips.empty() ? pixelRect : RectF::Intersect(_clips.back(), pixelRect));
+  ApplyClip();
+}
+
+void ShapeBatch::PopClip() {
+  if (_clips.empty()) return;
+  Flush();
+  _clips.pop_back();
+  ApplyClip();
+}
+
+// ---------------------------------------------------------------- paths
+
+std::vector<Vec2> ShapeBatch::RoundedRectPath(const RectF& r, float radius, float pixelScale) {
+  float rad = std::clamp(radius, 0.f, std::min(std::fabs(r.width), std::fabs(r.height)) * 0.5f);
+  if (rad <= 0) return {{r.x, r.y}, {r.xMax(), r.y}, {r.xMax(), r.yMax()}, {r.x, r.yMax()}};
+  int seg = ArcSegments(rad * pixelScale, kPi * 0.5f);
+  std::vector<Vec2> pts;
+  pts.reserve(static_cast<size_t>(seg + 1) * 4);
+  // Corner centres in order around the rect, each with the angle its quarter arc starts at.
+  const Vec2 centres[4] = {{r.xMax() - rad, r.y + rad}, {r.xMax() - rad, r.yMax() - rad},
+                           {r.x + rad, r.yMax() - rad}, {r.x + rad, r.y + rad}};
+  const float starts[4] = {-kPi * 0.5f, 0, kPi * 0.5f, kPi};
+  for (int c = 0; c < 4; ++c) {
+    for (int i = 0; i <= seg; ++i) {
+      float a = starts[c] + (kPi * 0.5f) * static_cast<float>(i) / static_cast<float>(seg);
+      pts.push_back({centres[c].x + std::cos(a) * rad, centres[c].y + std::sin(a) * rad});
+    }
+  }
+  return pts;
+}
+
+std::vector<Vec2> ShapeBatch::EllipsePath(Vec2 center, Vec2 radii, float pixelScale) {
+  float rmax = std::max(std::fabs(radii.x), std::fabs(radii.y)) * pixelScale;
+  int seg = std::clamp(ArcSegments(rmax, 2.f * kPi), 8, 256);
+  std::vector<Vec2> pts(static_cast<size_t>(seg));
+  for (int i = 0; i < seg; ++i) {
+    float a = 2.f * kPi * static_cast<float>(i) / static_cast<float>(seg);
+    pts[static_cast<size_t>(i)] = {center.x + std::cos(a) * radii.x, center.y + std::sin(a) * radii.y};
+  }
+  return pts;
+}
+
+// ---------------------------------------------------------------- filled shapes
+
+void ShapeBatch::FillPath(std::span<const Vec2> local, bool convex, const Paint& paint, const Affine2D& t) {
+  std::vector<Vtx> ring;
+  ring.reserve(local.size());
+  for (const Vec2& p : local) {
+    Vec2 px = t.Apply(p);
+    if (!ring.empty() && Vec2::Distance(ring.back().pixel, px) < 1e-4f) continue;
+    ring.push_back({px, p});
+  }
+  while (ring.size() > 1 && Vec2::Distance(ring.front().pixel, ring.back().pixel) < 1e-4f) ring.pop_back();
+  if (ring.size() < 3) return;
+  std::vector<Vec2> pixels(ring.size());
+  for (size_t i = 0; i < ring.size(); ++i) pixels[i] = ring[i].pixel;
+  float area = SignedArea2(pixels);
+  if (std::fabs(area) < 1e-6f) return;
+
+  Begin(nullptr, paint.IsOpaque() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  int n = static_cast<int>(ring.size());
+  if (paint.isSolid()) {
+    SDL_Color col = ToSdlColor(paint.color());
+    int base = static_cast<int>(_vertices.size());
+    for (const Vtx& v : ring) AddVertex(v.pixel, col);
+    if (convex) {
+      for (int i = 1; i + 1 < n; ++i) _indices.insert(_indices.end(), {base, base + i, base + i + 1});
+    } else {
+      for (int k : Triangulate(pixels)) _indices.push_back(base + k);
+    }
+  } else if (convex) {
+    // Concentric rings towards the centroid carry the gradient across the inside of the shape.
+    constexpr int kRings = 6;
+    Vtx c{{0, 0}, {0, 0}};
+    for (const Vtx& v : ring) {
+      c.pixel += v.pixel;
+      c.local += v.local;
+    }
+    c.pixel = c.pixel / static_cast<float>(n);
+    c.local = c.local / static_cast<float>(n);
+    int centre = AddVertex(c.pixel, ToSdlColor(paint.At(c.local)));
+    int prevBase = -1;
+    for (int k = 1; k <= kRings; ++k) {
+      float f = static_cast<float>(k) / kRings;
+      int base = static_cast<int>(_vertices.size());
+      for (const Vtx& v : ring) {
+        Vec2 l = Vec2::Lerp(c.local, v.local, f);
+        AddVertex(Vec2::Lerp(c.pixel, v.pixel, f), ToSdlColor(paint.At(l)));
+      }
+      for (int i = 0; i < n; ++i) {
+        int j = (i + 1) % n;
+        if (prevBase < 0) {
+          _indices.insert(_indices.end(), {centre, base + i, base + j});
+        } else {
+          _indices.insert(_indices.end(), {prevBase + i, base + i, base + j, prevBase + i, base + j, prevBase + j});
+        }
+      }
+      prevBase = base;
+    }
+  } else {
+    int base = static_cast<int>(_vertices.size());
+    for (const Vtx& v : ring) AddVertex(v.pixel, ToSdlColor(paint.At(v.local)));
+    for (int k : Triangulate(pixels)) _indices.push_back(base + k);
+  }
+  if (_antialias) Feather(ring, paint, area > 0 ? 1.f : -1.f);
+}
+
+void ShapeBatch::Feather(std::span<const Vtx> ring, const Paint& paint, float sign) {
+  Begin(nullptr, SDL_BLENDMODE_BLEND);
+  int n = static_cast<int>(ring.size());
+  std::vector<Vec2> normals(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    Vec2 d = Normalized(ring[static_cast<size_t>((i + 1) % n)].pixel - ring[static_cast<size_t>(i)].pixel);
+    normals[static_cast<size_t>(i)] = sign > 0 ? Vec2{d.y, -d.x} : Vec2{-d.y, d.x};
+  }
+  int base = static_cast<int>(_vertices.size());
+  for (int i = 0; i < n; ++i) {
+    const Vtx& v = ring[static_cast<size_t>(i)];
+    Vec2 n0 = normals[static_cast<size_t>((i + n - 1) % n)], n1 = normals[static_cast<size_t>(i)];
+    Vec2 nv = Normalized(n0 + n1);
+    if (nv.Length() == 0) nv = n1;
+    float scale = 1.f / std::max(Vec2::Dot(nv, n1), 0.5f);  // miter, capped at twice the width
+    SDL_Color col = ToSdlColor(paint.At(v.local));
+    AddVertex(v.pixel, col);
+    AddVertex(v.pixel + nv * (kFeather * scale), WithAlpha(col, 0));
+  }
+  for (int i = 0; i < n; ++i) {
+    int j = (i + 1) % n;
+    int a = base + 2 * i, ao = a + 1, b = base + 2 * j, bo = b + 1;
+    _indices.insert(_indices.end(), {a, b, bo, a, bo, ao});
+  }
+}
+
+void ShapeBatch::FillRect(const RectF& r, const Paint& paint, const Affine2D& t) {
+  const Vec2 pts[4] = {{r.x, r.y}, {r.xMax(), r.y}, {r.xMax(), r.yMax()}, {r.x, r.yMax()}};
+  FillPath(pts, true, paint, t);
+}
+
+void ShapeBatch::FillRoundedRect(const RectF& r, float radius, const Paint& paint, const Affine2D& t) {
+  auto pts = RoundedRectPath(r, radius, t.MaxScale());
+  FillPath(pts, true, paint, t);
+}
+
+void ShapeBatch::FillEllipse(Vec2 center, Vec2 radii, const Paint& paint, const Affine2D& t) {
+  auto pts = EllipsePath(center, radii, t.MaxScale());
+  FillPath(pts, true, paint, t);
+}
+
+void ShapeBatch::FillPolygon(std::span<const Vec2> points, const Paint& paint, const Affine2D& t) {
+  // Convex outlines take the cheaper fan; anything else is ear-clipped.
+  bool convex = points.size() >= 3;
+  float sign = 0;
+  for (size_t i = 0, n = points.size(); i < n && convex; ++i) {
+    Vec2 a = points[i], b = points[(i + 1) % n], c = points[(i + 2) % n];
+    float cr = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+    if (std::fabs(cr) < 1e-9f) continue;
+    if (sign == 0) sign = cr;
+    else if ((cr > 0) != (sign > 0)) convex = false;
+  }
+  FillPath(points, convex, paint, t);
+}
+
+// ---------------------------------------------------------------- stroked shapes
+
+void ShapeBatch::StrokePath(std::span<const Vec2> local, float width, bool closed, const Paint& paint,
+                            const Affine2D& t) {
+  std::vector<Vtx> pts;
+  pts.reserve(local.size());
+  for (const Vec2& p : local) {
+    Vec2 px = t.Apply(p);
+    if (!pts.empty() && Vec2::Distance(pts.back().pixel, px) < 1e-4f) continue;
+    pts.push_back({px, p});
+  }
+  if (closed) {
+    while (pts.size() > 2 && Vec2::Distance(pts.front().pixel, pts.back().pixel) < 1e-4f) pts.pop_back();
+  }
+  int n = static_cast<int>(pts.size());
+  if (n < 2 || width <= 0) return;
+  if (closed && n < 3) closed = false;
+
+  float det = std::fabs(t.a * t.d - t.b * t.c);
+  float hw = width * 0.5f * std::sqrt(det);
+  float coverage = 1.f;
+  if (hw < 0.5f) {  // hairlines: keep one pixel wide and fade by how much of it they cover
+    coverage = hw * 2.f;
+    hw = 0.5f;
+  }
+  int segs = closed ? n : n - 1;
+  std::vector<Vec2> segNormals(static_cast<size_t>(segs));
+  for (int s = 0; s < segs; ++s) {
+    Vec2 d = Normalized(pts[static_cast<size_t>((s + 1) % n)].pixel - pts[static_cast<size_t>(s)].pixel);
+    segNormals[static_cast<size_t>(s)] = {-d.y, d.x};
+  }
+  std::vector<Vec2> offsets(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    bool hasPrev = closed || i > 0, hasNext = closed || i < n - 1;
+    Vec2 n0 = hasPrev ? segNormals[static_cast<size_t>((i + segs - 1) % segs)] : segNormals[0];
+    Vec2 n1 = hasNext ? segNormals[static_cast<size_t>(i % segs)] : segNormals[static_cast<size_t>(segs - 1)];
+    Vec2 nv = Normalized(n0 + n1);
+    if (nv.Length() == 0) nv = n1;
+    float scale = 1.f / std::max(Vec2::Dot(nv, n1), 0.25f);  // miter limit 4
+    offsets[static_cast<size_t>(i)] = nv * scale;
+  }
+
+  bool opaque = paint.IsOpaque() && coverage >= 1.f;
+  Begin(nullptr, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  std::vector<SDL_Color> colours(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) colours[static_cast<size_t>(i)] = WithAlpha(ToSdlColor(paint.At(pts[static_cast<size_t>(i)].local)), coverage);
+  int base = static_cast<int>(_vertices.size());
+  for (int i = 0; i < n; ++i) {
+    Vec2 p = pts[static_cast<size_t>(i)].pixel, o = offsets[static_cast<size_t>(i)];
+    AddVertex(p + o * hw, colours[static_cast<size_t>(i)]);
+    AddVertex(p - o * hw, colours[static_cast<size_t>(i)]);
+  }
+  for (int s = 0; s < segs; ++s) {
+    int a = base + 2 * s, b = base + 2 * ((s + 1) % n);
+    _indices.insert(_indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+  }
+  if (!_antialias) return;
+
+  Begin(nullptr, SDL_BLENDMODE_BLEND);
+  base = static_cast<int>(_vertices.size());
+  for (int i = 0; i < n; ++i) {
+    Vec2 p = pts[static_cast<size_t>(i)].pixel, o = offsets[static_cast<size_t>(i)];
+    SDL_Color c = colours[static_cast<size_t>(i)];
+    AddVertex(p + o * (hw + kFeather), WithAlpha(c, 0));
+    AddVertex(p + o * hw, c);
+    AddVertex(p - o * hw, c);
+    AddVertex(p - o * (hw + kFeather), WithAlpha(c, 0));
+  }
+  for (int s = 0; s < segs; ++s) {
+    int a = base + 4 * s, b = base + 4 * ((s + 1) % n);
+    _indices.insert(_indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+    _indices.insert(_indices.end(), {a + 2, b + 2, b + 3, a + 2, b + 3, a + 3});
+  }
+}
+
+void ShapeBatch::StrokeRect(const RectF& r, float width, const Paint& paint, const Affine2D& t) {
+  const Vec2 pts[4] = {{r.x, r.y}, {r.xMax(), r.y}, {r.xMax(), r.yMax()}, {r.x, r.yMax()}};
+  StrokePath(pts, width, true, paint, t);
+}
+
+void ShapeBatch::StrokeRoundedRect(const RectF& r, float radius, float width, const Paint& paint,
+                                   const Affine2D& t) {
+  auto pts = RoundedRectPath(r, radius, t.MaxScale());
+  StrokePath(pts, width, true, paint, t);
+}
+
+void ShapeBatch::StrokeEllipse(Vec2 center, Vec2 radii, float width, const Paint& paint, const Affine2D& t) {
+  auto pts = EllipsePath(center, radii, t.MaxScale());
+  StrokePath(pts, width, true, paint, t);
+}
+
+void ShapeBatch::StrokePolyline(std::span<const Vec2> points, float width, bool closed, const Paint& paint,
+                                const Affine2D& t) {
+  StrokePath(points, width, closed, paint, t);
+}
+
+// ---------------------------------------------------------------- images
+
+void ShapeBatch::DrawTextureQuad(Texture& texture, const Vec2 corners[4], const RectF& uv, Color tint,
+                                 const Affine2D& t) {
+  SDL_Texture* st = texture.GetSdlTexture(_renderer);
+  if (st) DrawSdlTexture(st, corners, uv, tint, t);
+}
+
+void ShapeBatch::DrawSdlTexture(SDL_Texture* texture, const Vec2 corners[4], const RectF& uv, Color tint,
+                                const Affine2D& t) {
+  if (!texture || tint.a <= 0) return;
+  // Pieces of [start, start + length] cut at whole numbers, so a scrolled texture repeats.
+  struct Piece {
+    float s0, s1, u0, u1;
+  };
+  auto split = [](float start, float length, std::vector<Piece>& out) {
+    out.clear();
+    if (length == 0) return;
+    float lo = std::min(start, start + length), hi = std::max(start, start + length);
+    float k0 = std::floor(lo + 1e-4f);
+    if (hi - k0 <= 1.f + 1e-4f) {  // one tile, the common case
+      out.push_back({0, 1, start - k0, start + length - k0});
+      return;
+    }
+    for (float k = k0; k < hi - 1e-4f && out.size() < 64; k += 1.f) {
+      float a = std::max(lo, k), b = std::min(hi, k + 1.f);
+      float sa = (a - start) / length, sb = (b - start) / length;
+      out.push_back({sa, sb, a - k, b - k});
+    }
+  };
+  std::vector<Piece> us, vs;
+  split(uv.x, uv.width, us);
+  split(uv.y, uv.height, vs);
+  if (us.empty() || vs.empty()) return;
+
+  Begin(texture, SDL_BLENDMODE_BLEND);
+  SDL_Color col = ToSdlColor(tint);
+  auto at = [&](float s, float v) {
+    Vec2 top = Vec2::Lerp(corners[0], corners[1], s), bottom = Vec2::Lerp(corners[3], corners[2], s);
+    return t.Apply(Vec2::Lerp(top, bottom, v));
+  };
+  for (const Piece& pu : us) {
+    for (const Piece& pv : vs) {
+      int a = AddVertex(at(pu.s0, pv.s0), col, {pu.u0, pv.u0});
+      int b = AddVertex(at(pu.s1, pv.s0), col, {pu.u1, pv.u0});
+      int c = AddVertex(at(pu.s1, pv.s1), col, {pu.u1, pv.u1});
+      int d = AddVertex(at(pu.s0, pv.s1), col, {pu.u0, pv.u1});
+      _indices.insert(_indices.end(), {a, b, c, a, c, d});
+    }
+  }
+}
+
+void ShapeBatch::DrawImage(Texture& texture, const RectF& dst, Color tint, const Affine2D& t, const RectF& uv) {
+  const Vec2 corners[4] = {{dst.x, dst.y}, {dst.xMax(), dst.y}, {dst.xMax(), dst.yMax()}, {dst.x, dst.yMax()}};
+  DrawTextureQuad(texture, corners, uv, tint, t);
+}
+
+void ShapeBatch::DrawSlicedImage(const Sprite& sprite, const RectF& dst, Color tint, const Affine2D& t) {
+  Texture& tex = *sprite.texture();
+  RectF uv = sprite.uvRect();
+  const SpriteBorder& b = sprite.border();
+  if (b.IsZero()) {
+    DrawImage(tex, dst, tint, t, uv);
+    return;
+  }
+  // Borders are in sprite pixels; the canvas shows 100 of them per unit, like the world.
+  float k = 100.f / sprite.pixelsPerUnit();
+  float l = b.left * k, r = b.right * k, top = b.top * k, bot = b.bottom * k;
+  float sx = (l + r) > dst.width && l + r > 0 ? dst.width / (l + r) : 1.f;
+  float sy = (top + bot) > dst.height && top + bot > 0 ? dst.height / (top + bot) : 1.f;
+  l *= sx, r *= sx, top *= sy, bot *= sy;
+  const float xs[4] = {dst.x, dst.x + l, dst.xMax() - r, dst.xMax()};
+  const float ys[4] = {dst.y, dst.y + top, dst.yMax() - bot, dst.yMax()};
+  float tw = static_cast<float>(tex.width()), th = static_cast<float>(tex.height());
+  const float us[4] = {uv.x, uv.x + b.left / tw, uv.xMax() - b.right / tw, uv.xMax()};
+  const float vs[4] = {uv.y, uv.y + b.top / th, uv.yMax() - b.bottom / th, uv.yMax()};
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
+      DrawImage(tex, {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]}, tint, t,
+                {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]});
+    }
+  }
+}
+
+}  // namespace tt

@@ -1,0 +1,99 @@
+#pragma once
+// Vector shapes, images and text runs drawn through SDL_RenderGeometry, in call order. Every call
+// takes a transform from the shape's local space to output pixels, so the same code draws world
+// sprites through a camera and UI rectangles on the canvas. Edges get a 1-px feathered ring whose
+// alpha falls to zero, which reads as antialiasing on every backend, the software one included.
+//
+// Sections: batching and clipping; filled shapes; stroked shapes; images.
+#include <SDL.h>
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/render/paint.h"
+#include "engine/render/render_types.h"
+
+namespace tt {
+
+class Renderer;
+class Texture;
+class Sprite;
+
+class ShapeBatch {
+ public:
+  explicit ShapeBatch(Renderer& renderer);
+  ~ShapeBatch();  // flushes
+  ShapeBatch(const ShapeBatch&) = delete;
+  ShapeBatch& operator=(const ShapeBatch&) = delete;
+
+  Renderer& renderer() const { return _renderer; }
+
+  // --- batching and clipping ---
+  // Sends what was queued to the renderer.
+  void Flush();
+  void SetAntialias(bool on) { _antialias = on; }
+  bool antialias() const { return _antialias; }
+  // Clips to the intersection with the current clip (output pixels); pairs with PopClip.
+  void PushClip(const RectF& pixelRect);
+  void PopClip();
+  std::optional<RectF> currentClip() const;
+  // Number of SDL_RenderGeometry calls so far (for benchmarks and batching tests).
+  int drawCalls() const { return _drawCalls; }
+
+  // --- filled shapes ---
+  // Rectangles are (x, y) + size in local units, whichever way local y points.
+  void FillRect(const RectF& r, const Paint& paint, const Affine2D& t = {});
+  void FillRoundedRect(const RectF& r, float radius, const Paint& paint, const Affine2D& t = {});
+  void FillEllipse(Vec2 center, Vec2 radii, const Paint& paint, const Affine2D& t = {});
+  // Convex or simple concave (ear-clipped), either winding.
+  void FillPolygon(std::span<const Vec2> points, const Paint& paint, const Affine2D& t = {});
+
+  // --- stroked shapes (width in local units, centred on the outline) ---
+  void StrokeRect(const RectF& r, float width, const Paint& paint, const Affine2D& t = {});
+  void StrokeRoundedRect(const RectF& r, float radius, float width, const Paint& paint, const Affine2D& t = {});
+  void StrokeEllipse(Vec2 center, Vec2 radii, float width, const Paint& paint, const Affine2D& t = {});
+  void StrokePolyline(std::span<const Vec2> points, float width, bool closed, const Paint& paint,
+                      const Affine2D& t = {});
+
+  // --- images ---
+  // corners: the picture's top-left, top-right, bottom-right, bottom-left in local space. uv is
+  // in texture coordinates (0..1, top-left origin); outside 0..1 the texture repeats.
+  void DrawTextureQuad(Texture& texture, const Vec2 corners[4], const RectF& uv, Color tint,
+                       const Affine2D& t = {});
+  // For y-down spaces (the canvas): dst's (x, y) is the picture's top-left corner.
+  void DrawImage(Texture& texture, const RectF& dst, Color tint, const Affine2D& t = {},
+                 const RectF& uv = {0, 0, 1, 1});
+  // Nine-slice: the sprite's border stays unscaled, the middle stretches (y-down space).
+  void DrawSlicedImage(const Sprite& sprite, const RectF& dst, Color tint, const Affine2D& t = {});
+  // A texture that only lives in the renderer (glyph runs), its size in pixels.
+  void DrawSdlTexture(SDL_Texture* texture, const Vec2 corners[4], const RectF& uv, Color tint,
+                      const Affine2D& t = {});
+
+  // Outline points used by the fills, exposed for hit tests and physics shapes.
+  static std::vector<Vec2> RoundedRectPath(const RectF& r, float radius, float pixelScale);
+  static std::vector<Vec2> EllipsePath(Vec2 center, Vec2 radii, float pixelScale);
+
+ private:
+  struct Vtx {
+    Vec2 pixel;
+    Vec2 local;
+  };
+  void Begin(SDL_Texture* texture, SDL_BlendMode blend);
+  int AddVertex(Vec2 pixel, SDL_Color color, Vec2 uv = {0, 0});
+  void FillPath(std::span<const Vec2> local, bool convex, const Paint& paint, const Affine2D& t);
+  void StrokePath(std::span<const Vec2> local, float width, bool closed, const Paint& paint, const Affine2D& t);
+  void Feather(std::span<const Vtx> ring, const Paint& paint, float sign);
+  void ApplyClip();
+
+  Renderer& _renderer;
+  bool _antialias = true;
+  SDL_Texture* _texture = nullptr;
+  SDL_BlendMode _blend = SDL_BLENDMODE_BLEND;
+  std::vector<SDL_Vertex> _vertices;
+  std::vector<int> _indices;
+  std::vector<RectF> _clips;
+  int _drawCalls = 0;
+};
+
+}  // namespace tt

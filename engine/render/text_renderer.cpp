@@ -1,0 +1,122 @@
+#include "engine/render/text_renderer.h"
+
+#include <SDL_ttf.h>
+
+#include <cmath>
+
+#include "engine/render/renderer.h"
+#include "engine/render/shape_batch.h"
+
+namespace tt {
+
+TextRenderer::TextRenderer(Renderer& renderer, FontLibrary& fonts)
+    : _renderer(renderer), _fonts(fonts), _rendererSerial(renderer.serial()) {}
+
+TextRenderer::~TextRenderer() { ClearCache(); }
+
+void TextRenderer::ClearCache() {
+  if (Renderer::IsAlive(_rendererSerial)) {
+    for (auto& [key, run] : _runs) {
+      if (run.texture) SDL_DestroyTexture(run.texture);
+    }
+  }
+  _runs.clear();
+  _layouts.clear();
+}
+
+TextRenderer::RunTexture* TextRenderer::GetRun(const GlyphRun& run) {
+  if (_rendererSerial != _renderer.serial()) {  // the headless target was remade
+    _runs.clear();
+    _rendererSerial = _renderer.serial();
+  }
+  std::string key;
+  key.reserve(run.text.size() + 16);
+  key += std::to_string(run.face);
+  key += ':';
+  key += std::to_string(run.size);
+  key += ':';
+  key += std::to_string(static_cast<int>(run.synthetic));
+  key += ':';
+  key += run.text;
+  auto it = _runs.find(key);
+  if (it == _runs.end()) {
+    RunTexture rt;
+    TTF_Font* font = _fonts.Get(run.face, run.size, run.synthetic);
+    SDL_Surface* s = font ? TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+    if (s) {
+      rt.texture = SDL_CreateTextureFromSurface(_renderer.sdl(), s);
+      rt.width = s->w;
+      rt.height = s->h;
+      SDL_FreeSurface(s);
+      if (rt.texture) SDL_SetTextureBlendMode(rt.texture, SDL_BLENDMODE_BLEND);
+    }
+    it = _runs.emplace(std::move(key), rt).first;
+  }
+  it->second.lastUsed = _frame;
+  return it->second.texture ? &it->second : nullptr;
+}
+
+const TextLayout& TextRenderer::Layout(std::string_view text, const TextSettings& s, Vec2 box) {
+  std::string key;
+  key.reserve(text.size() + 96);
+  char head[200];
+  std::snprintf(head, sizeof head, "%d|%.4g,%.4g,%.4g,%.4g|%d|%d|%d%d%d|%.4g|%d|%d,%d|%.3f,%.3f|", s.fontSize, s.color.r,
+                s.color.g, s.color.b, s.color.a, static_cast<int>(s.style), static_cast<int>(s.alignment), s.wrap,
+                s.truncateLines, s.richText, s.lineSpacing, s.bestFit, s.minSize, s.maxSize, box.x, box.y);
+  key += s.family;
+  key += '|';
+  key += head;
+  key += text;
+  auto it = _layouts.find(key);
+  if (it == _layouts.end()) it = _layouts.emplace(std::move(key), CachedLayout{LayoutText(_fonts, text, s, box)}).first;
+  it->second.lastUsed = _frame;
+  return it->second.layout;
+}
+
+void TextRenderer::Draw(ShapeBatch& batch, const TextLayout& layout, Vec2 origin, Color tint, const Affine2D& t) {
+  for (const TextLine& line : layout.lines) {
+    for (const GlyphRun& run : line.runs) {
+      Color c = run.color * tint;
+      if (c.a <= 0 || run.text.empty()) continue;
+      RunTexture* rt = GetRun(run);
+      if (!rt) continue;
+      Vec2 p{origin.x + run.x, origin.y + run.y};
+      Affine2D tr = t;
+      float w = static_cast<float>(rt->width), h = static_cast<float>(rt->height);
+      if (t.IsTranslationOnly()) {
+        // Whole pixels keep the glyphs as crisp as SDL_ttf drew them.
+        Vec2 px = t.Apply(p);
+        p = {std::round(px.x), std::round(px.y)};
+        tr = Affine2D::Identity();
+      }
+      const Vec2 corners[4] = {{p.x, p.y}, {p.x + w, p.y}, {p.x + w, p.y + h}, {p.x, p.y + h}};
+      batch.DrawSdlTexture(rt->texture, corners, {0, 0, 1, 1}, c, tr);
+    }
+  }
+}
+
+void TextRenderer::DrawText(ShapeBatch& batch, std::string_view text, const TextSettings& settings, const RectF& box,
+                            const Affine2D& t, Color tint) {
+  const TextLayout& layout = Layout(text, settings, {box.width, box.height});
+  Draw(batch, layout, {box.x, box.y}, tint, t);
+}
+
+void TextRenderer::EndFrame(int keepFrames) {
+  uint64_t cutoff = _frame > static_cast<uint64_t>(keepFrames) ? _frame - static_cast<uint64_t>(keepFrames) : 0;
+  bool live = Renderer::IsAlive(_rendererSerial);
+  for (auto it = _runs.begin(); it != _runs.end();) {
+    if (it->second.lastUsed < cutoff) {
+      if (live && it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = _runs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = _layouts.begin(); it != _layouts.end();) {
+    if (it->second.lastUsed < cutoff) it = _layouts.erase(it);
+    else ++it;
+  }
+  ++_frame;
+}
+
+}  // namespace tt

@@ -1,0 +1,249 @@
+// Headless drawing: what lands in which pixel, and that the same frame is the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/render/renderer.h"
+#include "engine/render/shape_batch.h"
+#include "engine/render/texture.h"
+#include "engine/render/triangulate.h"
+
+namespace tt {
+namespace {
+
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kBlue{0, 0, 1, 1};
+
+class HeadlessDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string err;
+    renderer = Renderer::Create({200, 200, true}, &err);
+    ASSERT_TRUE(renderer) << err;
+    renderer->Clear(Color::Black());
+  }
+  Rgba8 Pixel(int x, int y) {
+    if (image.empty()) image = renderer->ReadPixels();
+    return image.At(x, y);
+  }
+  std::unique_ptr<Renderer> renderer;
+  PixelImage image;
+};
+
+constexpr Rgba8 kRed8{255, 0, 0, 255};
+constexpr Rgba8 kBlack8{0, 0, 0, 255};
+
+TEST_F(HeadlessDraw, FilledShapesCoverTheirInsideOnly) {
+  {
+    ShapeBatch b(*renderer);
+    b.FillRect({10, 10, 40, 30}, kRed);
+    b.FillEllipse({150, 50}, {30, 20}, kRed);
+    b.FillRoundedRect({10, 110, 80, 80}, 30, kRed);
+    // An L shape: concave, so it goes through ear clipping.
+    const Vec2 l[] = {{110, 110}, {190, 110}, {190, 130}, {130, 130}, {130, 190}, {110, 190}};
+    b.FillPolygon(l, kRed);
+  }
+  struct Probe {
+    int x, y;
+    bool inside;
+  };
+  const Probe probes[] = {
+      {30, 25, true},   {11, 11, true},    {55, 25, false},  {30, 45, false},   // rect
+      {150, 50, true},  {176, 50, true},   {150, 35, true},  {150, 25, false},  // ellipse
+      {182, 50, false}, {174, 66, false},                                        // outside the curve
+      {50, 150, true},  {12, 150, true},   {12, 112, false}, {88, 188, false},   // rounded corners cut
+      {16, 116, false}, {25, 125, true},                                         // near the corner arc
+      {180, 120, true}, {120, 180, true},  {160, 160, false}, {135, 135, false}, // the L's notch is empty
+  };
+  for (const auto& p : probes) {
+    if (p.inside) EXPECT_EQ(Pixel(p.x, p.y), kRed8) << p.x << "," << p.y;
+    else EXPECT_EQ(Pixel(p.x, p.y), kBlack8) << p.x << "," << p.y;
+  }
+}
+
+TEST_F(HeadlessDraw, EdgesAreFeatheredNotHard) {
+  {
+    ShapeBatch b(*renderer);
+    b.FillEllipse({100, 100}, {60, 60}, Color::White());
+  }
+  // The rim (about 377 px around) is a ring of partly covered pixels.
+  auto countPartial = [&]() {
+    int partial = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) {
+        Rgba8 p = Pixel(x, y);
+        if (p.r > 0 && p.r < 255) ++partial;
+      }
+    return partial;
+  };
+  EXPECT_GT(countPartial(), 250);
+  // Without antialiasing there is nothing in between.
+  renderer->Clear(Color::Black());
+  image = {};
+  {
+    ShapeBatch b(*renderer);
+    b.SetAntialias(false);
+    b.FillEllipse({100, 100}, {60, 60}, Color::White());
+  }
+  EXPECT_EQ(countPartial(), 0);
+}
+
+TEST_F(HeadlessDraw, StrokesLeaveTheMiddleEmpty) {
+  {
+    ShapeBatch b(*renderer);
+    b.StrokeRect({20, 20, 160, 160}, 6, kRed);
+    b.StrokeEllipse({100, 100}, {40, 40}, 4, kBlue);
+    const Vec2 line[] = {{10, 195}, {190, 195}};
+    b.StrokePolyline(line, 2, false, kRed);
+  }
+  EXPECT_EQ(Pixel(20, 100), kRed8);
+  EXPECT_EQ(Pixel(100, 179), kRed8);
+  EXPECT_EQ(Pixel(30, 100), kBlack8);
+  EXPECT_EQ(Pixel(100, 100), kBlack8);
+  Rgba8 ring = Pixel(140, 100);
+  EXPECT_EQ(ring.b, 255);
+  EXPECT_EQ(ring.r, 0);
+  EXPECT_EQ(Pixel(100, 195).r, 255);
+  EXPECT_EQ(Pixel(100, 190), kBlack8);
+}
+
+TEST_F(HeadlessDraw, TranslucentFillBlendsOverWhatIsThere) {
+  {
+    ShapeBatch b(*renderer);
+    b.FillRect({0, 0, 200, 200}, kBlue);
+    b.FillRect({50, 50, 100, 100}, Color{1, 0, 0, 0.5f});
+  }
+  Rgba8 p = Pixel(100, 100);
+  EXPECT_NEAR(p.r, 128, 2);
+  EXPECT_NEAR(p.b, 127, 2);
+  // No seams where the rectangle's two triangles meet.
+  for (int i = 55; i < 145; ++i) EXPECT_EQ(Pixel(i, i), p) << i;
+}
+
+TEST_F(HeadlessDraw, GradientsRunBetweenTheirStops) {
+  {
+    ShapeBatch b(*renderer);
+    b.FillRect({0, 0, 200, 100}, Gradient::Linear({0, 0}, {200, 0}, kRed, kBlue));
+    b.FillEllipse({100, 150}, {50, 50}, Gradient::Radial({100, 150}, 50, Color::White(), Color::Black()));
+  }
+  Rgba8 left = Pixel(5, 50), mid = Pixel(100, 50), right = Pixel(195, 50);
+  EXPECT_GT(left.r, 240);
+  EXPECT_LT(right.r, 15);
+  EXPECT_NEAR(mid.r, 128, 8);
+  EXPECT_NEAR(mid.b, 128, 8);
+  Rgba8 centre = Pixel(100, 150), halfway = Pixel(125, 150);
+  EXPECT_GT(centre.r, 230);
+  EXPECT_NEAR(halfway.r, 128, 16);
+}
+
+TEST_F(HeadlessDraw, TransformsMoveScaleAndRotateShapes) {
+  {
+    ShapeBatch b(*renderer);
+    Affine2D t = Affine2D::Translate(100, 100) * Affine2D::Rotate(45) * Affine2D::Scale(2, 2);
+    b.FillRect({-20, -2, 40, 4}, kRed, t);  // a bar turned 45 degrees around (100, 100)
+  }
+  EXPECT_EQ(Pixel(100, 100), kRed8);
+  EXPECT_EQ(Pixel(125, 125), kRed8);
+  EXPECT_EQ(Pixel(75, 75), kRed8);
+  EXPECT_EQ(Pixel(125, 100), kBlack8);
+  EXPECT_EQ(Pixel(140, 100), kBlack8);
+}
+
+TEST_F(HeadlessDraw, ClipRectanglesNestAndRestore) {
+  {
+    ShapeBatch b(*renderer);
+    b.PushClip({0, 0, 100, 200});
+    b.PushClip({50, 0, 100, 100});  // intersects to x 50..100, y 0..100
+    b.FillRect({0, 0, 200, 200}, kRed);
+    b.PopClip();
+    b.FillRect({0, 150, 200, 10}, kBlue);  // only the outer clip left
+    b.PopClip();
+  }
+  EXPECT_EQ(Pixel(75, 50), kRed8);
+  EXPECT_EQ(Pixel(25, 50), kBlack8);
+  EXPECT_EQ(Pixel(125, 50), kBlack8);
+  EXPECT_EQ(Pixel(75, 120), kBlack8);
+  EXPECT_EQ(Pixel(25, 155).b, 255);
+  EXPECT_EQ(Pixel(150, 155), kBlack8);
+}
+
+TEST_F(HeadlessDraw, TexturesDrawTintedAndRepeatPastTheirEdge) {
+  // Left half red, right half blue.
+  PixelImage img{4, 1, {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255}};
+  auto tex = Texture::FromImage(img);
+  ASSERT_TRUE(tex);
+  tex->SetFilterMode(FilterMode::Point);
+  EXPECT_EQ(tex->width(), 4);
+  {
+    ShapeBatch b(*renderer);
+    b.DrawImage(*tex, {0, 0, 200, 50}, Color::White());
+    b.DrawImage(*tex, {0, 50, 200, 50}, Color{1, 1, 1, 0.5f});
+    // Offset by half: blue first, then red from the repeat.
+    b.DrawImage(*tex, {0, 100, 200, 50}, Color::White(), {}, {0.5f, 0, 1, 1});
+  }
+  EXPECT_EQ(Pixel(40, 25), kRed8);
+  EXPECT_EQ(Pixel(160, 25).b, 255);
+  EXPECT_NEAR(Pixel(40, 75).r, 128, 2);
+  EXPECT_EQ(Pixel(40, 125).b, 255);
+  EXPECT_EQ(Pixel(160, 125), kRed8);
+}
+
+void DrawScene(Renderer& r) {
+  r.Clear(Color{0.2f, 0.3f, 0.4f, 1});
+  ShapeBatch b(r);
+  for (int i = 0; i < 20; ++i) {
+    float f = static_cast<float>(i);
+    b.FillRoundedRect({f * 9, f * 7, 60, 40}, 12, Color{f / 20, 0.5f, 1 - f / 20, 0.7f});
+    b.StrokeEllipse({100 + f * 3, 100}, {30 + f, 20}, 2.5f, Color::White(), Affine2D::Rotate(f * 4));
+  }
+  b.FillRect({0, 150, 200, 50}, Gradient::Linear({0, 150}, {0, 200}, kRed, Color{0, 1, 0, 0.5f}));
+}
+
+TEST_F(HeadlessDraw, SameFrameTwiceGivesIdenticalBytesAndPngRoundTrips) {
+  DrawScene(*renderer);
+  PixelImage first = renderer->ReadPixels();
+  DrawScene(*renderer);
+  PixelImage second = renderer->ReadPixels();
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(first == second);
+
+  // A renderer made afresh draws the same bytes too.
+  auto other = Renderer::Create({200, 200, true});
+  DrawScene(*other);
+  EXPECT_TRUE(other->ReadPixels() == first);
+
+  auto path = std::filesystem::temp_directory_path() / ("tt_render_" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(renderer->SavePng(path.string()));
+  PixelImage back;
+  ASSERT_TRUE(PixelImage::LoadPng(path.string(), &back));
+  std::filesystem::remove(path);
+  EXPECT_EQ(back.width, 200);
+  EXPECT_EQ(back.height, 200);
+  EXPECT_TRUE(back == first);
+}
+
+TEST(Triangulate, ConcaveAndClockwiseOutlinesGiveTheirArea) {
+  auto areaOf = [](std::span<const Vec2> pts) {
+    auto idx = Triangulate(pts);
+    float sum = 0;
+    for (size_t i = 0; i < idx.size(); i += 3) {
+      const Vec2 tri[] = {pts[idx[i]], pts[idx[i + 1]], pts[idx[i + 2]]};
+      sum += std::fabs(SignedArea2(tri)) * 0.5f;
+    }
+    return sum;
+  };
+  const Vec2 l[] = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}};
+  EXPECT_FLOAT_EQ(areaOf(l), 7.f);
+  const Vec2 lcw[] = {{0, 4}, {1, 4}, {1, 1}, {4, 1}, {4, 0}, {0, 0}};
+  EXPECT_FLOAT_EQ(areaOf(lcw), 7.f);
+  const Vec2 star[] = {{0, 3}, {1, 1}, {3, 0}, {1, -1}, {0, -3}, {-1, -1}, {-3, 0}, {-1, 1}};
+  EXPECT_FLOAT_EQ(areaOf(star), 12.f);  // a 2 x 2 square and four arms of 2
+  const Vec2 withCollinear[] = {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}};
+  EXPECT_FLOAT_EQ(areaOf(withCollinear), 4.f);
+  const Vec2 line[] = {{0, 0}, {1, 1}};
+  EXPECT_TRUE(Triangulate(line).empty());
+}
+
+}  // namespace
+}  // namespace tt
