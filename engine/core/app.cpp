@@ -57,8 +57,8 @@ App::~App() {
   SendQuit();
   _tweens->KillAll(false);
   _sequences->StopAll();
-  _scenes->UnloadAll();
   FlushDestroyed();
+  _scenes->UnloadAll();
   _modules.clear();
   _statics.clear();
   _settings->Save();

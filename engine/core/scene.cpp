@@ -101,12 +101,19 @@ Scene* SceneManager::DoLoad(int buildIndex, LoadSceneMode mode) {
   return scene;
 }
 
-void SceneManager::DoUnload(Scene* scene) {
-  for (GameObject* root : scene->GetRootGameObjects()) {
+void SceneManager::TearDownRoots(Scene& scene) {
+  // Every root, also those already destroyed this frame: their memory goes with the scene.
+  std::vector<GameObject*> roots;
+  for (auto& r : scene._roots) roots.push_back(r.get());
+  for (GameObject* root : roots) {
     Lifecycle::MarkGoneRecursive(root);
     Lifecycle::DeliverDestroy(root);
     _app.ForgetDestroyed(root);
   }
+}
+
+void SceneManager::DoUnload(Scene* scene) {
+  TearDownRoots(*scene);
   scene->_loaded = false;
   auto it = std::find_if(_scenes.begin(), _scenes.end(), [scene](auto& p) { return p.get() == scene; });
   std::unique_ptr<Scene> owned = std::move(*it);
@@ -182,11 +189,7 @@ void SceneManager::UnloadAll() {
   for (auto& s : _scenes) all.push_back(s.get());
   for (Scene* s : all) DoUnload(s);
   if (_dontDestroy) {
-    for (GameObject* root : _dontDestroy->GetRootGameObjects()) {
-      Lifecycle::MarkGoneRecursive(root);
-      Lifecycle::DeliverDestroy(root);
-      _app.ForgetDestroyed(root);
-    }
+    TearDownRoots(*_dontDestroy);
     _dontDestroy.reset();
   }
 }

@@ -103,6 +103,7 @@ class SceneManager {
   };
   Scene* DoLoad(int buildIndex, LoadSceneMode mode);
   void DoUnload(Scene* scene);
+  void TearDownRoots(Scene& scene);
 
   App& _app;
   std::vector<std::pair<std::string, Builder>> _buildList;

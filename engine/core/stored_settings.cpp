@@ -18,9 +18,13 @@ StoredSettings::StoredSettings(std::filesystem::path file) : _file(std::move(fil
   buf << in.rdbuf();
   try {
     auto j = nlohmann::json::parse(buf.str());
-    for (auto& [k, v] : j.value("ints", nlohmann::json::object()).items()) _values[k] = v.get<int>();
-    for (auto& [k, v] : j.value("floats", nlohmann::json::object()).items()) _values[k] = v.get<float>();
-    for (auto& [k, v] : j.value("strings", nlohmann::json::object()).items()) _values[k] = v.get<std::string>();
+    if (!j.is_object()) throw std::runtime_error("not a settings object");
+    const auto ints = j.value("ints", nlohmann::json::object());
+    const auto floats = j.value("floats", nlohmann::json::object());
+    const auto strings = j.value("strings", nlohmann::json::object());
+    for (auto& [k, v] : ints.items()) _values[k] = v.get<int>();
+    for (auto& [k, v] : floats.items()) _values[k] = v.get<float>();
+    for (auto& [k, v] : strings.items()) _values[k] = v.get<std::string>();
   } catch (const std::exception& e) {
     _values.clear();
     Log::Error("[Settings] " + _file.string() + " is unreadable and was reset: " + e.what());

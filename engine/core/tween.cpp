@@ -41,7 +41,7 @@ bool Tween::IsPlaying() const { auto c = Live(); return c && !c->paused; }
 void Tween::Pause() { if (auto c = Live()) c->paused = true; }
 void Tween::Play() { if (auto c = Live()) c->paused = false; }
 float Tween::Duration() const { auto c = _core.lock(); return c ? c->duration : 0; }
-float Tween::Elapsed() const { auto c = _core.lock(); return c ? c->elapsed : 0; }
+float Tween::Elapsed() const { auto c = _core.lock(); return c ? static_cast<float>(c->elapsed) : 0; }
 
 void Tween::Kill(bool complete) {
   if (auto c = Live()) TweenManager::Finish(*c, complete);
@@ -91,20 +91,20 @@ void TweenManager::Tick(float scaledDelta, float unscaledDelta) {
       if (t.onStart) t.onStart();
       if (t.finished) continue;
     }
-    float active = t.elapsed - t.delay;
+    double active = t.elapsed - t.delay;
     bool done = false;
     float p;
     if (t.duration <= 0) {
       p = 1;
       done = true;
     } else {
-      float cycles = active / t.duration;
+      double cycles = active / t.duration;
       if (t.loops >= 0 && cycles >= t.loops) {
         done = true;
-        cycles = static_cast<float>(t.loops);
+        cycles = t.loops;
       }
       int cycle = static_cast<int>(std::floor(cycles));
-      p = cycles - cycle;
+      p = static_cast<float>(cycles - cycle);
       if (done) { p = 1; cycle = t.loops - 1; }
       if (t.loopType == LoopType::Yoyo && cycle % 2 == 1) p = 1 - p;
     }

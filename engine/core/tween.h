@@ -34,7 +34,7 @@ struct TweenCore {
   std::function<void()> begin;        // captures the start value when the tween starts
   std::function<void(float)> apply;   // writes the value at eased progress
   std::function<void()> onStart, onUpdate, onComplete, onKill;
-  float elapsed = 0;
+  double elapsed = 0;  // double, so sixty small steps add up to exactly one second
   bool started = false;
   bool finished = false;  // completed or killed; dropped at the next tick
   bool paused = false;
