@@ -1,0 +1,37 @@
+# Checks the flags every run relies on: --help, --version, a headless run of N frames that logs to
+# its data folder, and a clear error (exit 2) for an unknown flag.
+file(REMOVE_RECURSE ${WORK})
+
+function(run expect_rc)
+  execute_process(COMMAND ${TALETAP} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL expect_rc)
+    message(FATAL_ERROR "taletap ${ARGN}: exit ${rc}, expected ${expect_rc}\n${out}\n${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+run(0 --help)
+if(NOT out MATCHES "--headless" OR NOT out MATCHES "--data-dir")
+  message(FATAL_ERROR "--help does not list the flags:\n${out}")
+endif()
+
+run(0 --version)
+if(NOT out MATCHES "^Tale Tap [0-9]+\\.[0-9]+\\.[0-9]+")
+  message(FATAL_ERROR "--version printed: ${out}")
+endif()
+
+run(0 --headless --frames 30 --data-dir ${WORK}/data --seed 7)
+if(NOT EXISTS ${WORK}/data/taletap.log)
+  message(FATAL_ERROR "a headless run wrote no log to its data folder")
+endif()
+file(READ ${WORK}/data/taletap.log log)
+if(NOT log MATCHES "quit after 30 frames")
+  message(FATAL_ERROR "the log does not show 30 frames:\n${log}")
+endif()
+
+run(2 --headless --no-such-flag)
+if(NOT err MATCHES "unknown option '--no-such-flag'")
+  message(FATAL_ERROR "unknown flag message: ${err}")
+endif()
+run(2 --frames many)
