@@ -35,7 +35,6 @@ void AppendMesh(const AttachmentMesh& mesh, const Affine2& world, SkeletonDrawLi
   cmd.firstIndex = static_cast<uint32_t>(out->indices.size());
   cmd.indexCount = static_cast<uint32_t>(mesh.indices.size());
   for (uint32_t i : mesh.indices) out->indices.push_back(base + i);
-  cmd.transform = world;
   out->commands.push_back(cmd);
 }
 
@@ -177,25 +176,29 @@ void Skeleton::BuildDrawList(SkeletonDrawList* out) const {
     SkeletonDrawCommand cmd;
     cmd.slot = index;
     cmd.attachment = att;
+    cmd.transform = world * att->local;
     switch (att->type) {
       case AttachmentType::Text:
         if (att->text.empty()) break;
         cmd.kind = SkeletonDrawCommand::Kind::Text;
         cmd.color = base * att->textColor;
-        cmd.transform = world * att->local;
+        cmd.firstIndex = static_cast<uint32_t>(out->indices.size());
         if (cmd.color.a > 0) out->commands.push_back(cmd);
         break;
       case AttachmentType::Image:
+        cmd.kind = SkeletonDrawCommand::Kind::Image;
         cmd.color = base * att->tint;
         cmd.texture = &att->texture;
         if (cmd.color.a > 0) AppendMesh(att->fillMesh, world, out, cmd);
         break;
       default:
         if (att->filled && !att->fillMesh.empty()) {
+          cmd.kind = SkeletonDrawCommand::Kind::Fill;
           cmd.color = base * att->fill;
           if (cmd.color.a > 0) AppendMesh(att->fillMesh, world, out, cmd);
         }
         if (att->stroked && !att->strokeMesh.empty()) {
+          cmd.kind = SkeletonDrawCommand::Kind::Stroke;
           cmd.color = base * att->stroke;
           if (cmd.color.a > 0) AppendMesh(att->strokeMesh, world, out, cmd);
         }

@@ -30,16 +30,19 @@ struct Slot {
   const Attachment* attachment = nullptr;
 };
 
-// What a frame of a skeleton draws, back to front, in world space.
+// What a frame of a skeleton draws, back to front, in world space. A command is one part of an
+// attachment: its fill, its stroke, its image or its text. Mesh commands carry their triangles
+// already in world space; transform maps the attachment's own space (before placement) to the
+// world, for renderers that draw the shape natively from its parameters.
 struct SkeletonDrawCommand {
-  enum class Kind : uint8_t { Mesh, Text };
-  Kind kind = Kind::Mesh;
+  enum class Kind : uint8_t { Fill, Stroke, Image, Text };
+  Kind kind = Kind::Fill;
   int slot = 0;
   const Attachment* attachment = nullptr;
-  Color color;                          // slot colour x paint x skeleton tint
+  Color color;                           // slot colour x paint x skeleton tint
   const std::string* texture = nullptr;  // images: the texture key; uvs span the attachment's region
-  uint32_t firstIndex = 0, indexCount = 0;
-  Affine2 transform;  // text: where its anchor sits and how it is turned and scaled
+  uint32_t firstIndex = 0, indexCount = 0;  // triangles in the list's indices (none for text)
+  Affine2 transform;
 };
 
 struct SkeletonDrawList {

@@ -87,6 +87,9 @@ TEST(Skeleton, DrawListFollowsDrawOrderWithWorldGeometry) {
   for (const auto& c : list.commands) slots.push_back(data->slots[c.slot].name);
   // Body and face draw fill then stroke; hit boxes draw nothing.
   EXPECT_EQ(slots, (std::vector<std::string>{"shadow", "body", "body", "arm_l", "bubble", "head", "head", "label", "prop"}));
+  using K = SkeletonDrawCommand::Kind;
+  EXPECT_EQ(list.commands[1].kind, K::Fill);
+  EXPECT_EQ(list.commands[2].kind, K::Stroke);
   const auto& shadow = list.commands[0];
   EXPECT_FLOAT_EQ(shadow.color.a, 0.5f * (128.f / 255.f));
   EXPECT_EQ(shadow.color.r, 0.f);
