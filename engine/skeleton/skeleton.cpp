@@ -165,7 +165,11 @@ const Slot* Skeleton::SlotAt(Vec2 worldPoint) const {
   return nullptr;
 }
 
-void Skeleton::BuildDrawList(SkeletonDrawList* out) const {
+void Skeleton::BuildDrawList(SkeletonDrawList* out, bool meshes) const {
+  auto add = [&](const AttachmentMesh& mesh, const Affine2& world, const SkeletonDrawCommand& cmd) {
+    if (meshes) AppendMesh(mesh, world, out, cmd);
+    else out->commands.push_back(cmd);
+  };
   for (int index : _drawOrder) {
     const Slot& slot = _slots[index];
     const Attachment* att = slot.attachment;
@@ -189,18 +193,18 @@ void Skeleton::BuildDrawList(SkeletonDrawList* out) const {
         cmd.kind = SkeletonDrawCommand::Kind::Image;
         cmd.color = base * att->tint;
         cmd.texture = &att->texture;
-        if (cmd.color.a > 0) AppendMesh(att->fillMesh, world, out, cmd);
+        if (cmd.color.a > 0) add(att->fillMesh, world, cmd);
         break;
       default:
         if (att->filled && !att->fillMesh.empty()) {
           cmd.kind = SkeletonDrawCommand::Kind::Fill;
           cmd.color = base * att->fill;
-          if (cmd.color.a > 0) AppendMesh(att->fillMesh, world, out, cmd);
+          if (cmd.color.a > 0) add(att->fillMesh, world, cmd);
         }
         if (att->stroked && !att->strokeMesh.empty()) {
           cmd.kind = SkeletonDrawCommand::Kind::Stroke;
           cmd.color = base * att->stroke;
-          if (cmd.color.a > 0) AppendMesh(att->strokeMesh, world, out, cmd);
+          if (cmd.color.a > 0) add(att->strokeMesh, world, cmd);
         }
         break;
     }

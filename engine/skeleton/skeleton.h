@@ -102,8 +102,10 @@ class Skeleton {
   // The front-most slot under a world point, or null.
   const Slot* SlotAt(Vec2 worldPoint) const;
 
-  // Appends this frame's geometry; call after UpdateWorldTransform.
-  void BuildDrawList(SkeletonDrawList* out) const;
+  // Appends this frame's draw commands, with their world-space triangles unless meshes is false
+  // (a renderer that draws shapes from their parameters needs only the commands); call after
+  // UpdateWorldTransform.
+  void BuildDrawList(SkeletonDrawList* out, bool meshes = true) const;
 
  private:
   std::shared_ptr<const SkeletonData> _data;
