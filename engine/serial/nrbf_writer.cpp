@@ -1,0 +1,355 @@
+#include "engine/serial/nrbf_writer.h"
+
+#include <bit>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <unordered_map>
+
+#include "engine/serial/nrbf_records.h"
+
+namespace tt {
+
+static_assert(std::endian::native == std::endian::little, "the codec writes little-endian values in place");
+
+namespace {
+
+using namespace nrbf;
+
+struct Failure {
+  std::string message;
+};
+
+[[noreturn]] void Fail(std::string message) { throw Failure{std::move(message)}; }
+
+bool ValidUtf8(std::string_view s) {
+  size_t i = 0;
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  while (i < s.size()) {
+    uint8_t c = p[i];
+    if (c < 0x80) { ++i; continue; }
+    size_t len;
+    uint32_t cp;
+    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+    else return false;
+    if (s.size() - i < len) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+class Writer {
+ public:
+  explicit Writer(const NrbfWriteOptions& options) : _options(options) {}
+
+  std::vector<uint8_t> Run(const NrbfNode& root) {
+    const int32_t rootId = IdOf(&root);
+    U8(kSerializedStreamHeader);
+    I32(rootId);
+    I32(-1);
+    I32(1);
+    I32(0);
+    while (!_queue.empty()) {
+      const NrbfNode* node = _queue.front();
+      _queue.pop_front();
+      const int32_t id = _ids.at(node);
+      if (node->kind() == NrbfNode::Kind::Class) WriteClass(static_cast<const NrbfClass&>(*node), id, 0);
+      else WriteArray(static_cast<const NrbfArray&>(*node), id);
+    }
+    U8(kMessageEnd);
+    return std::move(_out);
+  }
+
+  size_t offset() const { return _out.size(); }
+
+ private:
+  template <class T> void Raw(T v) {
+    const size_t at = _out.size();
+    _out.resize(at + sizeof(T));
+    std::memcpy(_out.data() + at, &v, sizeof(T));
+  }
+  void U8(uint8_t v) { _out.push_back(v); }
+  void I32(int32_t v) { Raw(v); }
+
+  void String(std::string_view s) {
+    if (!ValidUtf8(s)) Fail("string is not valid UTF-8");
+    if (s.size() > 0x7FFFFFFF) Fail("string too long");
+    uint32_t n = uint32_t(s.size());
+    do {
+      uint8_t b = n & 0x7F;
+      n >>= 7;
+      U8(n ? (b | 0x80) : b);
+    } while (n);
+    _out.insert(_out.end(), s.begin(), s.end());
+  }
+
+  int32_t NextId() {
+    if (_counter == INT32_MAX) Fail("too many objects");
+    return ++_counter;
+  }
+
+  // The id of a referenced object; the first time it is met it takes the next id and joins the queue.
+  int32_t IdOf(const NrbfNode* node) {
+    auto [it, fresh] = _ids.try_emplace(node, 0);
+    if (fresh) {
+      it->second = NextId();
+      _queue.push_back(node);
+    }
+    return it->second;
+  }
+
+  int32_t LibraryId(const std::string& library) {
+    auto [it, fresh] = _libraries.try_emplace(library, 0);
+    if (fresh) {
+      it->second = NextId();
+      U8(kBinaryLibrary);
+      I32(it->second);
+      String(library);
+    }
+    return it->second;
+  }
+
+  void TypeInfo(const NrbfType& t) {
+    switch (t.binaryType) {
+      case NrbfBinaryType::Primitive:
+      case NrbfBinaryType::PrimitiveArray:
+        if (!NrbfIsValuePrimitive(uint8_t(t.primitive))) Fail("declared primitive type is not a value type");
+        U8(uint8_t(t.primitive));
+        break;
+      case NrbfBinaryType::SystemClass: String(t.className); break;
+      case NrbfBinaryType::Class:
+        String(t.className);
+        I32(_libraries.at(t.library));
+        break;
+      default: break;
+    }
+  }
+
+  void WriteClass(const NrbfClass& c, int32_t id, size_t depth) {
+    const NrbfClassSchema& s = c.schema();
+    if (c.values.size() != s.members.size()) Fail(s.name + ": value count differs from member count");
+    if (!s.isSystemClass()) LibraryId(s.library);
+    for (const NrbfMemberInfo& m : s.members) {
+      if (m.type.binaryType == NrbfBinaryType::Class) LibraryId(m.type.library);
+    }
+
+    auto key = std::make_pair(s.name, s.library);
+    auto known = _metadata.find(key);
+    const bool reuse = known != _metadata.end() &&
+                       (known->second.schema == &s || SameLayout(*known->second.schema, s));
+    if (reuse) {
+      U8(kClassWithId);
+      I32(id);
+      I32(known->second.id);
+    } else {
+      U8(s.isSystemClass() ? kSystemClassWithMembersAndTypes : kClassWithMembersAndTypes);
+      I32(id);
+      String(s.name);
+      I32(int32_t(s.members.size()));
+      for (const NrbfMemberInfo& m : s.members) String(m.name);
+      for (const NrbfMemberInfo& m : s.members) U8(uint8_t(m.type.binaryType));
+      for (const NrbfMemberInfo& m : s.members) TypeInfo(m.type);
+      if (!s.isSystemClass()) I32(_libraries.at(s.library));
+      if (known == _metadata.end()) _metadata.emplace(key, Metadata{id, &s});
+    }
+
+    for (size_t i = 0; i < s.members.size(); ++i) {
+      const NrbfType& t = s.members[i].type;
+      if (t.binaryType == NrbfBinaryType::Primitive) {
+        Primitive(t.primitive, c.values[i], s.name + "." + s.members[i].name);
+      } else {
+        Value(c.values[i], depth, s.name + "." + s.members[i].name);
+      }
+    }
+  }
+
+  static bool SameLayout(const NrbfClassSchema& a, const NrbfClassSchema& b) {
+    if (a.members.size() != b.members.size()) return false;
+    for (size_t i = 0; i < a.members.size(); ++i) {
+      if (a.members[i].name != b.members[i].name || !(a.members[i].type == b.members[i].type)) return false;
+    }
+    return true;
+  }
+
+  void Value(const NrbfValue& v, size_t depth, const std::string& where) {
+    if (v.IsNull()) {
+      U8(kObjectNull);
+    } else if (const std::string* text = v.string()) {
+      StringObject(*text);
+    } else if (const NrbfNode* node = v.node()) {
+      if (node->kind() == NrbfNode::Kind::Class && static_cast<const NrbfClass*>(node)->schema().valueType) {
+        if (depth + 1 > _options.maxDepth) Fail(where + ": value types nested deeper than the limit");
+        WriteClass(*static_cast<const NrbfClass*>(node), -NextId(), depth + 1);
+      } else {
+        U8(kMemberReference);
+        I32(IdOf(node));
+      }
+    } else {
+      const NrbfPrimitive p = *v.primitive();
+      U8(kMemberPrimitiveTyped);
+      U8(uint8_t(p));
+      Primitive(p, v, where);
+    }
+  }
+
+  void StringObject(const std::string& text) {
+    if (text.empty() && _options.shareEmptyString && _emptyStringId) {
+      U8(kMemberReference);
+      I32(_emptyStringId);
+      return;
+    }
+    const int32_t id = NextId();
+    if (text.empty()) _emptyStringId = id;
+    U8(kBinaryObjectString);
+    I32(id);
+    String(text);
+  }
+
+  void Primitive(NrbfPrimitive p, const NrbfValue& v, const std::string& where) {
+    if (v.primitive() != p) Fail(where + ": value is not a " + NrbfPrimitiveName(p));
+    switch (p) {
+      case NrbfPrimitive::Boolean: U8(*v.If<bool>() ? 1 : 0); break;
+      case NrbfPrimitive::Byte: Raw(*v.If<uint8_t>()); break;
+      case NrbfPrimitive::SByte: Raw(*v.If<int8_t>()); break;
+      case NrbfPrimitive::Int16: Raw(*v.If<int16_t>()); break;
+      case NrbfPrimitive::UInt16: Raw(*v.If<uint16_t>()); break;
+      case NrbfPrimitive::Int32: Raw(*v.If<int32_t>()); break;
+      case NrbfPrimitive::UInt32: Raw(*v.If<uint32_t>()); break;
+      case NrbfPrimitive::Int64: Raw(*v.If<int64_t>()); break;
+      case NrbfPrimitive::UInt64: Raw(*v.If<uint64_t>()); break;
+      case NrbfPrimitive::Single: Raw(*v.If<float>()); break;
+      case NrbfPrimitive::Double: Raw(*v.If<double>()); break;
+      case NrbfPrimitive::TimeSpan: Raw(v.If<NrbfTimeSpan>()->ticks); break;
+      case NrbfPrimitive::DateTime: {
+        const NrbfDateTime& d = *v.If<NrbfDateTime>();
+        if (d.ticks < 0 || d.ticks > NrbfDateTime::kMaxTicks) Fail(where + ": DateTime ticks out of range");
+        Raw(d.ToRaw());
+        break;
+      }
+      case NrbfPrimitive::Char: {
+        const char16_t c = v.If<NrbfChar>()->value;
+        if (c >= 0xD800 && c <= 0xDFFF) Fail(where + ": a lone surrogate cannot be written as a Char");
+        if (c < 0x80) {
+          U8(uint8_t(c));
+        } else if (c < 0x800) {
+          U8(uint8_t(0xC0 | (c >> 6)));
+          U8(uint8_t(0x80 | (c & 0x3F)));
+        } else {
+          U8(uint8_t(0xE0 | (c >> 12)));
+          U8(uint8_t(0x80 | ((c >> 6) & 0x3F)));
+          U8(uint8_t(0x80 | (c & 0x3F)));
+        }
+        break;
+      }
+      case NrbfPrimitive::Decimal: String(v.If<NrbfDecimal>()->text); break;
+      default: Fail(where + ": not a value primitive");
+    }
+  }
+
+  void WriteArray(const NrbfArray& a, int32_t id) {
+    size_t total = 1;
+    for (int32_t l : a.lengths) {
+      if (l < 0) Fail("array with a negative length");
+      total *= size_t(l);
+    }
+    if (a.lengths.empty() || total != a.elements.size()) Fail("array element count differs from its lengths");
+    const NrbfType& elem = a.elementType;
+    switch (a.shape) {
+      case NrbfArrayShape::SinglePrimitive:
+        if (elem.binaryType != NrbfBinaryType::Primitive || a.lengths.size() != 1) Fail("ArraySinglePrimitive of a non-primitive type");
+        U8(kArraySinglePrimitive);
+        I32(id);
+        I32(a.lengths[0]);
+        U8(uint8_t(elem.primitive));
+        break;
+      case NrbfArrayShape::SingleObject:
+      case NrbfArrayShape::SingleString:
+        if (a.lengths.size() != 1) Fail("single-dimension array record with several dimensions");
+        U8(a.shape == NrbfArrayShape::SingleObject ? kArraySingleObject : kArraySingleString);
+        I32(id);
+        I32(a.lengths[0]);
+        break;
+      case NrbfArrayShape::Binary: {
+        if (elem.binaryType == NrbfBinaryType::Class) LibraryId(elem.library);
+        const bool offsets = a.arrayType == NrbfBinaryArrayType::SingleOffset || a.arrayType == NrbfBinaryArrayType::JaggedOffset ||
+                             a.arrayType == NrbfBinaryArrayType::RectangularOffset;
+        if (offsets && a.lowerBounds.size() != a.lengths.size()) Fail("array lower bounds differ from its rank");
+        U8(kBinaryArray);
+        I32(id);
+        U8(uint8_t(a.arrayType));
+        I32(int32_t(a.lengths.size()));
+        for (int32_t l : a.lengths) I32(l);
+        if (offsets) {
+          for (int32_t b : a.lowerBounds) I32(b);
+        }
+        U8(uint8_t(elem.binaryType));
+        TypeInfo(elem);
+        break;
+      }
+    }
+
+    if (elem.binaryType == NrbfBinaryType::Primitive) {
+      for (const NrbfValue& v : a.elements) Primitive(elem.primitive, v, "array element");
+      return;
+    }
+    for (size_t i = 0; i < a.elements.size();) {
+      size_t nulls = 0;
+      while (i + nulls < a.elements.size() && a.elements[i + nulls].IsNull()) ++nulls;
+      if (nulls == 0) {
+        Value(a.elements[i], 0, "array element");
+        ++i;
+        continue;
+      }
+      if (nulls == 1) {
+        U8(kObjectNull);
+      } else if (nulls < 256) {
+        U8(kObjectNullMultiple256);
+        U8(uint8_t(nulls));
+      } else {
+        U8(kObjectNullMultiple);
+        I32(int32_t(nulls));
+      }
+      i += nulls;
+    }
+  }
+
+  struct Metadata {
+    int32_t id;
+    const NrbfClassSchema* schema;
+  };
+
+  NrbfWriteOptions _options;
+  std::vector<uint8_t> _out;
+  int32_t _counter = 0;
+  int32_t _emptyStringId = 0;
+  std::unordered_map<const NrbfNode*, int32_t> _ids;
+  std::deque<const NrbfNode*> _queue;
+  std::unordered_map<std::string, int32_t> _libraries;
+  std::map<std::pair<std::string, std::string>, Metadata> _metadata;
+};
+
+}  // namespace
+
+NrbfResult<std::vector<uint8_t>> WriteNrbf(const NrbfNode& root, const NrbfWriteOptions& options) {
+  Writer writer(options);
+  try {
+    return writer.Run(root);
+  } catch (const Failure& f) {
+    return NrbfError{writer.offset(), f.message};
+  }
+}
+
+NrbfResult<std::vector<uint8_t>> WriteNrbf(const NrbfGraph& graph, const NrbfWriteOptions& options) {
+  if (!graph.root()) return NrbfError{0, "graph has no root"};
+  return WriteNrbf(*graph.root(), options);
+}
+
+}  // namespace tt
