@@ -460,7 +460,7 @@ class Reader {
             Fail(Join(kp, it.key()), "unknown field \"" + it.key() + "\"");
         row.time = Number(k, "time", 0, kp);
         int j = 0;
-        for (const char* nm : names) v[j] = Number(k, nm, def, kp), ++j;
+        for (const char* nm : names) v[j++] = Number(k, nm, def, kp);
         if (k.contains("curve")) row.curve = ParseCurve(k["curve"], Join(kp, "curve"));
       } else {
         Fail(kp, std::string("a key is an object or an array, found ") + TypeName(k));

@@ -9,7 +9,9 @@
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/physics/physics2d.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "engine/skeleton/slot_collider2d.h"
 #include "skeleton_test_util.h"
 
 namespace tt {
@@ -96,6 +98,22 @@ TEST_F(SkeletonAnimationTest, BoneFollowerCarriesItsObject) {
   GameObject::Destroy(obj);
   app.RunFrames(2);  // the skeleton is gone: the follower just stops
   EXPECT_FALSE(follower->Follow());
+}
+
+TEST_F(SkeletonAnimationTest, SlotCollidersAnswerPointQueriesWithTheSlotsShape) {
+  GameObject* bubble = GameObject::Create("Bubble", obj->transform());
+  bubble->transform()->SetLocalPosition({123, -45, 0});  // where the collider's object sits is irrelevant
+  auto* collider = bubble->AddComponent<SlotCollider2D>();
+  collider->slotName = "bubble";
+  EXPECT_EQ(collider->target(), anim);
+  obj->transform()->SetPosition({10, 0, 0});
+  app.RunFrames(1);
+  // The bubble's path sits at (80, 80) from the head bone at (0, 300).
+  EXPECT_EQ(Physics2D::OverlapPoint({10 + 75, 420}), collider);
+  EXPECT_EQ(Physics2D::OverlapPoint({10 + 40, 420}), nullptr);
+  anim->AnimationState()->SetAnimation(0, "sai_0", false);  // hides the bubble
+  app.RunFrames(1);
+  EXPECT_EQ(Physics2D::OverlapPoint({10 + 75, 420}), nullptr);
 }
 
 TEST_F(SkeletonAnimationTest, HandlersMayReplaceTheDataMidUpdate) {
