@@ -420,4 +420,23 @@ void ShapeBatch::DrawSlicedImage(const Sprite& sprite, const RectF& dst, Color t
   }
 }
 
+void ShapeBatch::DrawTriangles(Texture* texture, std::span<const Vec2> positions, std::span<const Vec2> uvs,
+                               std::span<const int> indices, Color tint, const Affine2D& t) {
+  SDL_Texture* st = texture ? texture->GetSdlTexture(_renderer) : nullptr;
+  if ((texture && !st) || tint.a <= 0) return;
+  bool textured = st && uvs.size() == positions.size();
+  Begin(textured ? st : nullptr, !textured && tint.a >= 1.f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_Color col = ToSdlColor(tint);
+  int base = static_cast<int>(_vertices.size());
+  for (size_t i = 0; i < positions.size(); ++i) AddVertex(t.Apply(positions[i]), col, textured ? uvs[i] : Vec2{0, 0});
+  int n = static_cast<int>(positions.size());
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    if (indices[i] < 0 || indices[i] >= n || indices[i + 1] < 0 || indices[i + 1] >= n || indices[i + 2] < 0 ||
+        indices[i + 2] >= n) {
+      continue;  // a bad index would read past the vertices
+    }
+    _indices.insert(_indices.end(), {base + indices[i], base + indices[i + 1], base + indices[i + 2]});
+  }
+}
+
 }  // namespace tt

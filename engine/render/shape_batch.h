@@ -70,6 +70,10 @@ class ShapeBatch {
   void DrawSdlTexture(SDL_Texture* texture, const Vec2 corners[4], const RectF& uv, Color tint,
                       const Affine2D& t = {});
 
+  // Raw triangles in local space; uvs (top-left origin) per position, or empty when untextured.
+  void DrawTriangles(Texture* texture, std::span<const Vec2> positions, std::span<const Vec2> uvs,
+                     std::span<const int> indices, Color tint, const Affine2D& t = {});
+
   // Outline points used by the fills, exposed for hit tests and physics shapes.
   static std::vector<Vec2> RoundedRectPath(const RectF& r, float radius, float pixelScale);
   static std::vector<Vec2> EllipsePath(Vec2 center, Vec2 radii, float pixelScale);

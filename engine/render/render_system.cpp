@@ -1,0 +1,135 @@
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+
+#include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/render/renderer_component.h"
+#include "engine/render/shape_batch.h"
+#include "engine/render/sorting_layer.h"
+#include "engine/render/text_renderer.h"
+
+namespace tt {
+
+namespace {
+
+struct HookState {
+  struct Entry {
+    int id;
+    int order;
+    CanvasHooks::Hook hook;
+  };
+  std::vector<Entry> entries;
+  int nextId = 1;
+};
+
+HookState* Hooks() {
+  App* app = App::TryCurrent();
+  return app ? &app->Statics<HookState>() : nullptr;
+}
+
+struct Drawable {
+  RendererComponent* renderer;
+  int layer;
+  int order;
+  float z;
+  int index;  // hierarchy order
+};
+
+void Walk(GameObject* obj, std::vector<Drawable>& out, int& index) {
+  if (!obj->activeSelf()) return;
+  for (auto& c : obj->components()) {
+    auto* r = dynamic_cast<RendererComponent*>(c.get());
+    if (r && r->IsAlive() && r->enabled()) {
+      out.push_back({r, SortingLayer::GetLayerValueFromName(r->sortingLayerName()), r->sortingOrder(),
+                     obj->transform()->position().z, index});
+    }
+  }
+  ++index;
+  for (int i = 0; i < obj->childCount(); ++i) Walk(obj->GetChildObject(i), out, index);
+}
+
+std::vector<Drawable> CollectDrawables(App& app) {
+  std::vector<Drawable> out;
+  int index = 0;
+  for (Scene* s : app.scenes().AllScenes())
+    for (GameObject* root : s->GetRootGameObjects()) Walk(root, out, index);
+  // Farther from the camera (larger z, the camera looking along +z) draws first.
+  std::stable_sort(out.begin(), out.end(), [](const Drawable& a, const Drawable& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    if (a.z != b.z) return a.z > b.z;
+    return a.index < b.index;
+  });
+  return out;
+}
+
+}  // namespace
+
+int CanvasHooks::Add(int order, Hook hook) {
+  HookState* h = Hooks();
+  if (!h || !hook) return 0;
+  int id = h->nextId++;
+  auto pos = std::upper_bound(h->entries.begin(), h->entries.end(), order,
+                              [](int o, const HookState::Entry& e) { return o < e.order; });
+  h->entries.insert(pos, {id, order, std::move(hook)});
+  return id;
+}
+
+void CanvasHooks::Remove(int id) {
+  if (HookState* h = Hooks()) std::erase_if(h->entries, [id](const HookState::Entry& e) { return e.id == id; });
+}
+
+void CanvasHooks::DrawAll(CanvasDrawContext& ctx) {
+  HookState* h = Hooks();
+  if (!h) return;
+  // A hook may add or remove hooks while drawing; the ones present at the start run.
+  auto entries = h->entries;
+  for (auto& e : entries) e.hook(ctx);
+}
+
+std::vector<RendererComponent*> RenderSystem::CollectSorted(App& app) {
+  std::vector<RendererComponent*> out;
+  for (const Drawable& d : CollectDrawables(app)) out.push_back(d.renderer);
+  return out;
+}
+
+RenderSystem::RenderSystem(Renderer& renderer, FontLibrary& fonts, TextRenderer& text, TextureCache& textures)
+    : _renderer(renderer), _fonts(fonts), _text(text), _textures(textures) {}
+
+void RenderSystem::DrawFrame(App& app) {
+  _stats = {};
+  _renderer.Clear(clearColor);
+  ShapeBatch batch(_renderer);
+  std::vector<Drawable> drawables = CollectDrawables(app);
+  for (Camera* cam : Camera::allCameras()) {
+    ++_stats.cameras;
+    Camera2D view = cam->ToCamera2D();
+    batch.PushClip(view.viewport);
+    if (cam->clearFlags() == CameraClearFlags::SolidColor) {
+      batch.SetAntialias(false);
+      batch.FillRect(view.viewport, cam->backgroundColor());
+      batch.SetAntialias(true);
+    }
+    RenderContext ctx{_renderer, batch, _text, _textures, view, view.WorldToPixelMatrix()};
+    int mask = cam->cullingMask();
+    for (const Drawable& d : drawables) {
+      int layer = d.renderer->gameObject()->layer();
+      if (layer >= 0 && layer < 32 && (mask & (1 << layer)) == 0) continue;
+      d.renderer->Draw(ctx);
+      ++_stats.renderers;
+    }
+    batch.PopClip();
+  }
+  CanvasDrawContext canvas{_renderer, batch, _text, _fonts, _textures,
+                           {static_cast<float>(_renderer.width()), static_cast<float>(_renderer.height())}};
+  CanvasHooks::DrawAll(canvas);
+  batch.Flush();
+  _stats.drawCalls = batch.drawCalls();
+  _text.EndFrame();
+}
+
+}  // namespace tt
