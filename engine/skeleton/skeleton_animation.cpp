@@ -49,9 +49,19 @@ void SkeletonAnimation::Build() {
   if (!_data) return;
   _skeleton = std::make_unique<tt::Skeleton>(_data);
   _state = std::make_unique<tt::AnimationState>(_data);
-  if (!startingAnimation.empty()) _state->SetAnimation(0, startingAnimation, startingLoop);
+  if (_startDone) PlayStartingAnimation();
   _state->Apply(*_skeleton);
   UpdateWorldTransform();
+}
+
+void SkeletonAnimation::PlayStartingAnimation() {
+  if (_state && !startingAnimation.empty() && !_state->GetCurrent(0))
+    _state->SetAnimation(0, startingAnimation, startingLoop);
+}
+
+void SkeletonAnimation::Start() {
+  _startDone = true;
+  PlayStartingAnimation();
 }
 
 Affine2 SkeletonAnimation::SkeletonToWorld() const {

@@ -22,7 +22,8 @@ class SkeletonAnimation : public Component {
   SkeletonAnimation(const SkeletonAnimation& other);
   std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
-  // Played when the skeleton is built (empty: none).
+  // Played on track 0 from Start (or when new data arrives after it), unless something already
+  // plays there. Empty: none.
   std::string startingAnimation;
   bool startingLoop = false;
   // Multiplies the game clock for this skeleton only.
@@ -52,10 +53,12 @@ class SkeletonAnimation : public Component {
   void Step(float delta);
 
  protected:
+  void Start() override;
   void Update() override;
 
  private:
   void Build();
+  void PlayStartingAnimation();
 
   std::shared_ptr<const tt::SkeletonData> _data;
   std::unique_ptr<tt::Skeleton> _skeleton;
@@ -63,6 +66,7 @@ class SkeletonAnimation : public Component {
   // New data set by a handler while the state updates waits until the update is over.
   bool _stepping = false;
   bool _rebuildPending = false;
+  bool _startDone = false;
 };
 
 // Keeps its object on a bone of a skeleton: colliders, particles or props placed on the object

@@ -146,14 +146,35 @@ TEST_F(SkeletonAnimationTest, BadFilesAndNamesAreLoggedNotFatal) {
   EXPECT_FALSE(empty->HitTest("hit", {0, 0}));
 }
 
+TEST_F(SkeletonAnimationTest, StartingAnimationPlaysFromStartUnlessTrackZeroIsTaken) {
+  auto* fresh = GameObject::Create("Room")->AddComponent<SkeletonAnimation>(testing_skel::SampleLevel());
+  fresh->startingAnimation = "prologue_idle_0";  // set after AddComponent, as scene builders do
+  fresh->startingLoop = true;
+  auto* busy = GameObject::Create("Busy")->AddComponent<SkeletonAnimation>(testing_skel::SampleLevel());
+  busy->startingAnimation = "prologue_idle_0";
+  busy->AnimationState()->SetAnimation(0, "sai_0", false);
+  app.RunFrames(1);
+  ASSERT_NE(fresh->AnimationState()->GetCurrent(0), nullptr);
+  EXPECT_TRUE(fresh->AnimationState()->GetCurrent(0)->loop());
+  EXPECT_EQ(busy->AnimationState()->GetCurrent(0)->animation()->name(), "sai_0");
+  // New data after Start plays the starting animation again.
+  fresh->SetSkeletonData(testing_skel::SampleLevel());
+  ASSERT_NE(fresh->AnimationState()->GetCurrent(0), nullptr);
+  EXPECT_EQ(fresh->AnimationState()->GetCurrent(0)->animation()->name(), "prologue_idle_0");
+}
+
 TEST_F(SkeletonAnimationTest, InstantiatedCopiesPlayOnTheirOwn) {
+  app.RunFrames(1);
   anim->startingAnimation = "prologue_idle_0";
   anim->startingLoop = true;
   GameObject* copy = GameObject::Instantiate(obj);
   auto* copied = copy->GetComponent<SkeletonAnimation>();
   ASSERT_NE(copied, nullptr);
+  // The original had started before it was given a starting animation; the copy starts now.
+  app.RunFrames(1);
   ASSERT_NE(copied->AnimationState()->GetCurrent(0), nullptr);
   EXPECT_EQ(copied->AnimationState()->GetCurrent(0)->animation()->name(), "prologue_idle_0");
+  EXPECT_GT(copied->AnimationState()->GetCurrent(0)->trackTime(), 0.f);
   EXPECT_EQ(anim->AnimationState()->GetCurrent(0), nullptr);
   EXPECT_NE(copied->Skeleton(), anim->Skeleton());
   EXPECT_EQ(copied->skeletonDataPtr(), anim->skeletonDataPtr());
