@@ -37,7 +37,8 @@ class AssetTypes {
   static bool HasComponent(std::string_view typeName);
   static std::vector<std::string> RegisteredComponents();
 
-  // Null restores the default, which adds a SkeletonHolder.
+  // Null restores the default: a SkeletonAnimation and a SkeletonRenderer whose image attachments
+  // are looked up as texture assets.
   static void RegisterSkeletonComponent(SkeletonComponentFactory factory);
 
   // Makes the tree of an object asset under parent (null: a root of the active scene). Awake and

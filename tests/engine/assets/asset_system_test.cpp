@@ -3,8 +3,10 @@
 
 #include "engine/assets/asset_instance.h"
 #include "engine/assets/asset_types.h"
-#include "engine/assets/skeleton_holder.h"
+#include "engine/skeleton/skeleton_animation.h"
 #include "engine/core/game_object.h"
+#include "engine/render/pixel_image.h"
+#include "engine/render/sprite_renderer.h"
 #include "tests/engine/assets/asset_test_util.h"
 
 namespace tt::test {
@@ -214,17 +216,20 @@ TEST_F(AssetSystemTest, LevelsAndSkeletonsInstantiateWithTheirSkeleton) {
   AssetHandle cat = assets().InstantiateAsync("rigs/cat");
   ASSERT_TRUE(Pump(level) && Pump(cat));
   ASSERT_EQ(level.status(), AsyncStatus::Succeeded) << level.error();
-  auto* holder = level.instance()->GetComponent<SkeletonHolder>();
-  ASSERT_TRUE(holder);
-  EXPECT_TRUE(holder->skeletonData()->FindAnimation("prologue_idle_0"));
+  auto* anim = level.instance()->GetComponent<SkeletonAnimation>();
+  ASSERT_TRUE(anim);
+  ASSERT_TRUE(anim->SkeletonData());
+  EXPECT_TRUE(anim->SkeletonData()->FindAnimation("prologue_idle_0"));
+  ASSERT_TRUE(anim->AnimationState());
+  EXPECT_TRUE(anim->AnimationState()->SetAnimation(0, "prologue_0", false));
   EXPECT_EQ(cat.instance()->name(), "cat");
-  ASSERT_TRUE(cat.instance()->GetComponent<SkeletonHolder>());
+  ASSERT_TRUE(cat.instance()->GetComponent<SkeletonAnimation>());
 
   // The skeleton runtime's own component takes over once it registers.
   int made = 0;
   AssetTypes::RegisterSkeletonComponent([&](GameObject& obj, std::shared_ptr<const SkeletonData> d) {
     ++made;
-    return obj.AddComponent<SkeletonHolder>(std::move(d));
+    return obj.AddComponent<SkeletonAnimation>(std::move(d));
   });
   AssetHandle again = assets().InstantiateAsync("levels/Level_0");
   ASSERT_TRUE(Pump(again));
@@ -261,6 +266,31 @@ TEST_F(AssetSystemTest, LabelLoadsCoverEveryAssetWithTheLabel) {
   EXPECT_EQ(locs.locations()[2].primaryKey, "items/lamp/0");
   EXPECT_EQ(assets().LoadResourceLocationsAsync("unknown").locations().size(), 0u);
   EXPECT_EQ(assets().LoadResourceLocationsAsync("items/lamp/0").locations().size(), 1u);
+}
+
+TEST_F(AssetSystemTest, SpriteRenderersShowTextureAssetsAtTheirPixelSize) {
+  PixelImage img;
+  img.width = 40;
+  img.height = 20;
+  img.rgba.assign(40 * 20 * 4, 255);
+  std::filesystem::create_directories(dir / "pics");
+  ASSERT_TRUE(img.SavePng((dir / "pics/dot.png").string()));
+  entries.push_back({{"key", "pics/dot"}, {"type", "texture"}, {"path", "pics/dot.png"}, {"root", "content"}});
+  AddJson("props/pic", "prefab",
+          {{"name", "Pic"},
+           {"components", {{{"type", "SpriteRenderer"}, {"sprite", "pics/dot"}, {"pixelsPerUnit", 20}, {"color", "#ff000080"}},
+                           {{"type", "SpriteRenderer"}, {"sprite", "pics/none"}},
+                           {{"type", "SpriteRenderer"}, {"color", "red"}}}}});
+  Publish();
+  AssetHandle h = assets().InstantiateAsync("props/pic");
+  ASSERT_TRUE(Pump(h));
+  auto renderers = h.instance()->GetComponents<SpriteRenderer>();
+  ASSERT_EQ(renderers.size(), 1u);
+  ASSERT_TRUE(renderers[0]->sprite());
+  EXPECT_EQ(renderers[0]->sprite()->size(), Vec2(2, 1));
+  EXPECT_NEAR(renderers[0]->color().a, 128 / 255.f, 1e-4);
+  EXPECT_TRUE(LogHas("no texture has the key 'pics/none'"));
+  EXPECT_TRUE(LogHas("colour 'red'"));
 }
 
 TEST_F(AssetSystemTest, PrototypesExposeComponentsWithoutWakingThem) {
