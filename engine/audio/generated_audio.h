@@ -1,6 +1,6 @@
 #pragma once
 // The folder of the sounds the build synthesises (tools/soundgen): "Sounds/<name>.wav" for the
-// effects, "Bgm/..." and "tracks/..." for the music loops, "manifest.txt" listing them all.
+// effects, "Bgm/..." and "tracks/..." for the music loops, "manifest.tsv" listing them all.
 #include <filesystem>
 
 namespace tt {

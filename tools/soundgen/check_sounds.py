@@ -84,7 +84,7 @@ def check(path, rel, verbose):
 def main():
     root = Path(sys.argv[1])
     verbose = "-v" in sys.argv
-    names = [line.split("\t")[0] for line in (root / "manifest.txt").read_text().splitlines() if line and not line.startswith("#")]
+    names = [line.split("\t")[0] for line in (root / "manifest.tsv").read_text().splitlines() if line and not line.startswith("#")]
     ok = all([check(root / n, n, verbose) for n in names])
     print("%d sounds, %s" % (len(names), "all good" if ok else "PROBLEMS"))
     sys.exit(0 if ok else 1)

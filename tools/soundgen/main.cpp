@@ -3,8 +3,9 @@
 //   soundgen --out DIR --scores DIR [--only NAME] [--levels]
 //
 // Effects go to DIR/Sounds/<name>.wav (the folder the sound player indexes), each score to the
-// path its `name` line gives (DIR/Bgm/..., DIR/tracks/...). DIR/manifest.txt, written last, lists
-// every file with its length; the build uses it as the stamp of a complete run. --levels prints
+// path its `name` line gives (DIR/Bgm/..., DIR/tracks/...). DIR/manifest.tsv, written last, lists
+// every file with its length; the build uses it as the stamp of a complete run (.tsv, so the
+// asset catalog does not take it for game content). --levels prints
 // how loud each part of each score is against its mix, for balancing.
 #include <algorithm>
 #include <cmath>
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
   for (auto& t : pool) t.join();
   if (failed) return 1;
   if (only.empty()) {
-    std::ofstream m(out / "manifest.txt", std::ios::trunc);
+    std::ofstream m(out / "manifest.tsv", std::ios::trunc);
     m << "# file\tseconds (written by soundgen)\n";
     for (auto& line : manifest) m << line << "\n";
     if (!m.flush()) {

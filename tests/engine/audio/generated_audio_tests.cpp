@@ -16,7 +16,7 @@ namespace {
 
 std::map<std::string, double> Manifest() {
   std::map<std::string, double> files;
-  std::ifstream in(GeneratedAudioFolder() / "manifest.txt");
+  std::ifstream in(GeneratedAudioFolder() / "manifest.tsv");
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     auto tab = line.find('\t');
