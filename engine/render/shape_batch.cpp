@@ -184,8 +184,23 @@ void ShapeBatch::FillPath(std::span<const Vec2> local, bool convex, const Paint&
   if (_antialias) Feather(ring, paint, area > 0 ? 1.f : -1.f);
 }
 
-void ShapeBatch::Feather(std::span<const Vtx> ring, const Paint& paint, float sign) {
+void ShapeBatch::Feather(std::span<const Vtx> input, const Paint& paint, float sign) {
   Begin(nullptr, SDL_BLENDMODE_BLEND);
+  // Software blending works on each triangle's bounding box, so a long slanted edge is cut into
+  // short pieces: thin boxes instead of one box the size of the shape.
+  std::vector<Vtx> ring;
+  ring.reserve(input.size());
+  for (size_t i = 0; i < input.size(); ++i) {
+    const Vtx& a = input[i];
+    const Vtx& b = input[(i + 1) % input.size()];
+    ring.push_back(a);
+    Vec2 d = b.pixel - a.pixel;
+    int pieces = static_cast<int>(std::min(std::fabs(d.x), std::fabs(d.y)) / 12.f);
+    for (int k = 1; k < pieces; ++k) {
+      float f = static_cast<float>(k) / static_cast<float>(pieces);
+      ring.push_back({Vec2::Lerp(a.pixel, b.pixel, f), Vec2::Lerp(a.local, b.local, f)});
+    }
+  }
   int n = static_cast<int>(ring.size());
   std::vector<Vec2> normals(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
