@@ -42,6 +42,10 @@ NrbfClass::NrbfClass(NrbfSchemaPtr schema) : NrbfNode(Kind::Class), _schema(std:
   for (const NrbfMemberInfo& m : _schema->members) values.push_back(NrbfDefaultValue(m.type));
 }
 
+NrbfClass::NrbfClass(NrbfSchemaPtr schema, AllNull) : NrbfNode(Kind::Class), _schema(std::move(schema)) {
+  values.resize(_schema->members.size());
+}
+
 const NrbfValue* NrbfClass::Find(std::string_view member) const {
   int i = _schema->FindMember(member);
   return i < 0 || size_t(i) >= values.size() ? nullptr : &values[size_t(i)];

@@ -56,6 +56,9 @@ class NrbfNode {
 class NrbfClass final : public NrbfNode {
  public:
   explicit NrbfClass(NrbfSchemaPtr schema);
+  // Every value null, for a reader that fills them all at once.
+  struct AllNull {};
+  NrbfClass(NrbfSchemaPtr schema, AllNull);
 
   const NrbfClassSchema& schema() const { return *_schema; }
   const NrbfSchemaPtr& schemaPtr() const { return _schema; }

@@ -1,7 +1,9 @@
 #include "engine/serial/nrbf_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -112,7 +114,12 @@ bool IsArrayRecord(uint8_t t) {
 
 class Reader {
  public:
-  Reader(std::span<const uint8_t> bytes, const NrbfLimits& limits) : _data(bytes), _limits(limits) {}
+  Reader(std::span<const uint8_t> bytes, const NrbfLimits& limits) : _data(bytes), _limits(limits) {
+    // A save has about one object or string per 20 bytes.
+    const size_t guess = std::min<size_t>(bytes.size() / 20, 1u << 16);
+    _objects.reserve(guess);
+    _strings.reserve(guess);
+  }
 
   NrbfGraph Run() {
     const int32_t rootId = ReadHeader();
@@ -364,13 +371,18 @@ class Reader {
       _metadata[id] = meta;
     }
 
+    // Whether an object is a value type follows from how it was recorded (inline, negative id), so a
+    // referenced object never counts as one even when it borrows a value type's layout.
+    if (meta.schema->valueType != (id < 0)) meta.schema = Twin(meta.schema);
+
     CountValues(meta.schema->members.size(), offset);
-    NrbfClass* node = _graph.Adopt(std::make_unique<NrbfClass>(meta.schema));
+    NrbfClass* node = _graph.Adopt(std::make_unique<NrbfClass>(std::move(meta.schema), NrbfClass::AllNull{}));
     node->objectId = id;
     if (id > 0) _objects.emplace(id, node);
 
+    const NrbfClassSchema& schema = node->schema();
     for (size_t i = 0; i < node->values.size(); ++i) {
-      const NrbfType& t = meta.schema->members[i].type;
+      const NrbfType& t = schema.members[i].type;
       if (meta.typed && t.binaryType == NrbfBinaryType::Primitive) {
         node->values[i] = ReadPrimitive(t.primitive);
       } else {
@@ -380,13 +392,24 @@ class Reader {
     return node;
   }
 
+  NrbfSchemaPtr Twin(const NrbfSchemaPtr& schema) {
+    NrbfSchemaPtr& twin = _twins[schema.get()];
+    if (!twin) {
+      auto copy = std::make_shared<NrbfClassSchema>(*schema);
+      copy->valueType = !schema->valueType;
+      twin = std::move(copy);
+    }
+    return twin;
+  }
+
   void ReadObjectString(size_t offset) {
     const int32_t id = I32();
     RegisterId(id, offset);
     CountObject(offset);
     std::string text = String("string");
     CountStringBytes(text.size(), offset);
-    _strings.emplace(id, std::move(text));
+    _topStrings.push_back(std::move(text));
+    _strings.emplace(id, &_topStrings.back());
   }
 
   // Reads one member or element value record into slot; returns how many slots it fills (more
@@ -419,8 +442,8 @@ class Reader {
           CountObject(offset);
           std::string text = String("string");
           CountStringBytes(text.size(), offset);
-          slot = text;
-          _strings.emplace(id, std::move(text));
+          slot = std::move(text);
+          _strings.emplace(id, slot.string());  // slots never move once their owner is made
           return 1;
         }
         case kMemberPrimitiveTyped: slot = ReadPrimitive(PrimitiveCode("MemberPrimitiveTyped")); return 1;
@@ -516,8 +539,8 @@ class Reader {
       if (auto o = _objects.find(f.id); o != _objects.end()) {
         *f.slot = NrbfValue(o->second);
       } else if (auto s = _strings.find(f.id); s != _strings.end()) {
-        CountStringBytes(s->second.size(), f.offset);
-        *f.slot = s->second;
+        CountStringBytes(s->second->size(), f.offset);
+        *f.slot = *s->second;
       } else {
         Fail(f.offset, "reference to object id " + std::to_string(f.id) + " that is not in the stream");
       }
@@ -534,9 +557,11 @@ class Reader {
   NrbfGraph _graph;
   std::unordered_map<int32_t, std::string> _libraries;
   std::unordered_map<int32_t, NrbfNode*> _objects;
-  std::unordered_map<int32_t, std::string> _strings;
+  std::unordered_map<int32_t, const std::string*> _strings;
+  std::deque<std::string> _topStrings;  // strings recorded outside any member or element
   std::unordered_map<int32_t, Metadata> _metadata;
   std::vector<Fixup> _fixups;
+  std::unordered_map<const NrbfClassSchema*, NrbfSchemaPtr> _twins;
 };
 
 }  // namespace

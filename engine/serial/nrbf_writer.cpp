@@ -46,6 +46,17 @@ bool ValidUtf8(std::string_view s) {
   return true;
 }
 
+// Where a value sits, for error messages; only turned into text when something fails.
+struct Where {
+  const NrbfClassSchema* schema = nullptr;
+  size_t member = 0;
+
+  std::string Text() const {
+    if (!schema) return "array element";
+    return schema->name + "." + (member < schema->members.size() ? schema->members[member].name : std::string("?"));
+  }
+};
+
 class Writer {
  public:
   explicit Writer(const NrbfWriteOptions& options) : _options(options) {}
@@ -134,6 +145,7 @@ class Writer {
   }
 
   void WriteClass(const NrbfClass& c, int32_t id, size_t depth) {
+    if (_out.size() > _options.maxBytes) Fail("output exceeds " + std::to_string(_options.maxBytes) + " bytes");
     const NrbfClassSchema& s = c.schema();
     if (c.values.size() != s.members.size()) Fail(s.name + ": value count differs from member count");
     if (!s.isSystemClass()) LibraryId(s.library);
@@ -141,14 +153,23 @@ class Writer {
       if (m.type.binaryType == NrbfBinaryType::Class) LibraryId(m.type.library);
     }
 
-    auto key = std::make_pair(s.name, s.library);
-    auto known = _metadata.find(key);
-    const bool reuse = known != _metadata.end() &&
-                       (known->second.schema == &s || SameLayout(*known->second.schema, s));
-    if (reuse) {
+    // Metadata is reused per type, as .NET does; schemas are usually shared, so look them up first.
+    int32_t metadataId = 0;
+    if (auto bySchema = _schemaIds.find(&s); bySchema != _schemaIds.end()) {
+      metadataId = bySchema->second;
+    } else {
+      auto known = _metadata.find(std::make_pair(s.name, s.library));
+      if (known == _metadata.end()) {
+        _metadata.emplace(std::make_pair(s.name, s.library), Metadata{id, &s});
+      } else if (SameLayout(*known->second.schema, s)) {
+        metadataId = known->second.id;
+        _schemaIds.emplace(&s, metadataId);
+      }
+    }
+    if (metadataId != 0) {
       U8(kClassWithId);
       I32(id);
-      I32(known->second.id);
+      I32(metadataId);
     } else {
       U8(s.isSystemClass() ? kSystemClassWithMembersAndTypes : kClassWithMembersAndTypes);
       I32(id);
@@ -158,15 +179,15 @@ class Writer {
       for (const NrbfMemberInfo& m : s.members) U8(uint8_t(m.type.binaryType));
       for (const NrbfMemberInfo& m : s.members) TypeInfo(m.type);
       if (!s.isSystemClass()) I32(_libraries.at(s.library));
-      if (known == _metadata.end()) _metadata.emplace(key, Metadata{id, &s});
+      if (_metadata.at(std::make_pair(s.name, s.library)).schema == &s) _schemaIds.emplace(&s, id);
     }
 
     for (size_t i = 0; i < s.members.size(); ++i) {
       const NrbfType& t = s.members[i].type;
       if (t.binaryType == NrbfBinaryType::Primitive) {
-        Primitive(t.primitive, c.values[i], s.name + "." + s.members[i].name);
+        Primitive(t.primitive, c.values[i], Where{&s, i});
       } else {
-        Value(c.values[i], depth, s.name + "." + s.members[i].name);
+        Value(c.values[i], depth, Where{&s, i});
       }
     }
   }
@@ -179,14 +200,14 @@ class Writer {
     return true;
   }
 
-  void Value(const NrbfValue& v, size_t depth, const std::string& where) {
+  void Value(const NrbfValue& v, size_t depth, const Where& where) {
     if (v.IsNull()) {
       U8(kObjectNull);
     } else if (const std::string* text = v.string()) {
       StringObject(*text);
     } else if (const NrbfNode* node = v.node()) {
       if (node->kind() == NrbfNode::Kind::Class && static_cast<const NrbfClass*>(node)->schema().valueType) {
-        if (depth + 1 > _options.maxDepth) Fail(where + ": value types nested deeper than the limit");
+        if (depth + 1 > _options.maxDepth) Fail(where.Text() + ": value types nested deeper than the limit");
         WriteClass(*static_cast<const NrbfClass*>(node), -NextId(), depth + 1);
       } else {
         U8(kMemberReference);
@@ -213,8 +234,8 @@ class Writer {
     String(text);
   }
 
-  void Primitive(NrbfPrimitive p, const NrbfValue& v, const std::string& where) {
-    if (v.primitive() != p) Fail(where + ": value is not a " + NrbfPrimitiveName(p));
+  void Primitive(NrbfPrimitive p, const NrbfValue& v, const Where& where) {
+    if (v.primitive() != p) Fail(where.Text() + ": value is not a " + NrbfPrimitiveName(p));
     switch (p) {
       case NrbfPrimitive::Boolean: U8(*v.If<bool>() ? 1 : 0); break;
       case NrbfPrimitive::Byte: Raw(*v.If<uint8_t>()); break;
@@ -230,13 +251,13 @@ class Writer {
       case NrbfPrimitive::TimeSpan: Raw(v.If<NrbfTimeSpan>()->ticks); break;
       case NrbfPrimitive::DateTime: {
         const NrbfDateTime& d = *v.If<NrbfDateTime>();
-        if (d.ticks < 0 || d.ticks > NrbfDateTime::kMaxTicks) Fail(where + ": DateTime ticks out of range");
+        if (d.ticks < 0 || d.ticks > NrbfDateTime::kMaxTicks) Fail(where.Text() + ": DateTime ticks out of range");
         Raw(d.ToRaw());
         break;
       }
       case NrbfPrimitive::Char: {
         const char16_t c = v.If<NrbfChar>()->value;
-        if (c >= 0xD800 && c <= 0xDFFF) Fail(where + ": a lone surrogate cannot be written as a Char");
+        if (c >= 0xD800 && c <= 0xDFFF) Fail(where.Text() + ": a lone surrogate cannot be written as a Char");
         if (c < 0x80) {
           U8(uint8_t(c));
         } else if (c < 0x800) {
@@ -250,11 +271,12 @@ class Writer {
         break;
       }
       case NrbfPrimitive::Decimal: String(v.If<NrbfDecimal>()->text); break;
-      default: Fail(where + ": not a value primitive");
+      default: Fail(where.Text() + ": not a value primitive");
     }
   }
 
   void WriteArray(const NrbfArray& a, int32_t id) {
+    if (_out.size() > _options.maxBytes) Fail("output exceeds " + std::to_string(_options.maxBytes) + " bytes");
     size_t total = 1;
     for (int32_t l : a.lengths) {
       if (l < 0) Fail("array with a negative length");
@@ -297,14 +319,14 @@ class Writer {
     }
 
     if (elem.binaryType == NrbfBinaryType::Primitive) {
-      for (const NrbfValue& v : a.elements) Primitive(elem.primitive, v, "array element");
+      for (const NrbfValue& v : a.elements) Primitive(elem.primitive, v, Where{});
       return;
     }
     for (size_t i = 0; i < a.elements.size();) {
       size_t nulls = 0;
       while (i + nulls < a.elements.size() && a.elements[i + nulls].IsNull()) ++nulls;
       if (nulls == 0) {
-        Value(a.elements[i], 0, "array element");
+        Value(a.elements[i], 0, Where{});
         ++i;
         continue;
       }
@@ -334,6 +356,7 @@ class Writer {
   std::deque<const NrbfNode*> _queue;
   std::unordered_map<std::string, int32_t> _libraries;
   std::map<std::pair<std::string, std::string>, Metadata> _metadata;
+  std::unordered_map<const NrbfClassSchema*, int32_t> _schemaIds;
 };
 
 }  // namespace

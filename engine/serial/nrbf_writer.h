@@ -15,6 +15,9 @@ struct NrbfWriteOptions {
   // .NET has one empty string object (String.Empty), so every "" after the first is a reference.
   bool shareEmptyString = true;
   size_t maxDepth = 64;  // nesting of inline value types
+  // Inline value types are copied into every place that holds them, so a graph sharing them can
+  // grow without bound; writing stops past this size.
+  size_t maxBytes = size_t(1) << 28;
 };
 
 // Fails (with the output offset reached) on a graph that cannot be written: no root, a value that
