@@ -110,8 +110,7 @@ int DrawSkeleton(const SkeletonDrawList& list, const SkeletonDrawContext& ctx) {
   return drawn;
 }
 
-SkeletonRenderer::SkeletonRenderer(const SkeletonRenderer& other)
-    : Component(other), sortingLayer(other.sortingLayer), sortingOrder(other.sortingOrder), _loader(other._loader) {}
+SkeletonRenderer::SkeletonRenderer(const SkeletonRenderer& other) : RendererComponent(other), _loader(other._loader) {}
 
 void SkeletonRenderer::SetTextureLoader(SkeletonTextureLoader loader) {
   _loader = std::move(loader);
@@ -119,7 +118,7 @@ void SkeletonRenderer::SetTextureLoader(SkeletonTextureLoader loader) {
   _missing.clear();
 }
 
-Texture* SkeletonRenderer::FindTexture(const std::string& key) {
+Texture* SkeletonRenderer::FindTexture(const std::string& key, TextureCache* cache) {
   if (auto it = _textures.find(key); it != _textures.end()) return it->second.get();
   if (_missing.count(key)) return nullptr;
   std::shared_ptr<Texture> tex;
@@ -132,8 +131,12 @@ Texture* SkeletonRenderer::FindTexture(const std::string& key) {
     bool inside = !rel.is_absolute() && !rel.has_root_name();
     for (const auto& part : rel)
       if (part == "..") inside = false;
-    if (inside) tex = Texture::FromFile((std::filesystem::path(_texturesFor->file).parent_path() / rel).string(), &why);
-    else why = "the key leaves the skeleton's folder";
+    if (inside) {
+      std::string path = (std::filesystem::path(_texturesFor->file).parent_path() / rel).string();
+      tex = cache ? cache->Load(path, &why) : Texture::FromFile(path, &why);
+    } else {
+      why = "the key leaves the skeleton's folder";
+    }
   }
   if (!tex) {
     _missing.insert(key);
@@ -144,7 +147,13 @@ Texture* SkeletonRenderer::FindTexture(const std::string& key) {
   return (_textures[key] = std::move(tex)).get();
 }
 
+void SkeletonRenderer::Draw(RenderContext& ctx) { DrawWith(ctx.batch, ctx.worldToPixel, &ctx.text, &ctx.textures); }
+
 void SkeletonRenderer::Render(ShapeBatch& batch, const Camera2D& camera, TextRenderer* text) {
+  DrawWith(batch, camera.WorldToPixelMatrix(), text, nullptr);
+}
+
+void SkeletonRenderer::DrawWith(ShapeBatch& batch, const Affine2D& worldToPixel, TextRenderer* text, TextureCache* cache) {
   _list.Clear();
   _lastDrawn = 0;
   auto* anim = GetComponent<SkeletonAnimation>();
@@ -157,12 +166,12 @@ void SkeletonRenderer::Render(ShapeBatch& batch, const Camera2D& camera, TextRen
   // The object may have moved since the skeleton was posed (late updates, the camera rig).
   anim->UpdateWorldTransform();
   anim->Skeleton()->BuildDrawList(&_list, false);
-  SkeletonDrawContext ctx;
-  ctx.batch = &batch;
-  ctx.worldToPixel = camera.WorldToPixelMatrix();
-  ctx.text = text;
-  ctx.texture = [this](const std::string& key) { return FindTexture(key); };
-  _lastDrawn = DrawSkeleton(_list, ctx);
+  SkeletonDrawContext dc;
+  dc.batch = &batch;
+  dc.worldToPixel = worldToPixel;
+  dc.text = text;
+  dc.texture = [this, cache](const std::string& key) { return FindTexture(key, cache); };
+  _lastDrawn = DrawSkeleton(_list, dc);
 }
 
 }  // namespace tt

@@ -8,9 +8,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/core/component.h"
 #include "engine/render/camera2d.h"
+#include "engine/render/render_context.h"
 #include "engine/render/render_types.h"
+#include "engine/render/renderer_component.h"
 #include "engine/render/texture.h"
 #include "engine/skeleton/skeleton.h"
 
@@ -38,27 +39,29 @@ int DrawSkeleton(const SkeletonDrawList& list, const SkeletonDrawContext& contex
 // Skeleton space uses (a b; c d) for x' = a x + b y; the render side's transform is column-wise.
 inline Affine2D ToAffine2D(const Affine2& m) { return {m.a, m.c, m.b, m.d, m.tx, m.ty}; }
 
-class SkeletonRenderer : public Component {
+// Draws the SkeletonAnimation on the same object, sorted among the world's sprites by the render
+// system (sorting layer, then order in layer).
+class SkeletonRenderer : public RendererComponent {
  public:
   SkeletonRenderer() = default;
   SkeletonRenderer(const SkeletonRenderer& other);
   std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
-  // Place among the world's sprites: layer first, then order; higher draws later (in front).
-  int sortingLayer = 0;
-  int sortingOrder = 0;
-
-  // By default textures are files next to the skeleton file (keys are relative to its folder).
+  // By default textures are files next to the skeleton file (keys are relative to its folder),
+  // loaded through the frame's texture cache.
   void SetTextureLoader(SkeletonTextureLoader loader);
 
-  // Draws the sibling SkeletonAnimation's skeleton as it stands, through the camera.
+  void Draw(RenderContext& ctx) override;
+  // The same outside the render system (tools, benchmarks): through a camera, with an optional
+  // text renderer; textures load without a shared cache.
   void Render(ShapeBatch& batch, const Camera2D& camera, TextRenderer* text);
-  // The draw commands of the last Render, for tests and tools.
+  // The draw commands of the last draw, for tests and tools.
   const SkeletonDrawList& lastDrawList() const { return _list; }
   int lastDrawCount() const { return _lastDrawn; }
 
  private:
-  Texture* FindTexture(const std::string& key);
+  void DrawWith(ShapeBatch& batch, const Affine2D& worldToPixel, TextRenderer* text, TextureCache* cache);
+  Texture* FindTexture(const std::string& key, TextureCache* cache);
 
   SkeletonTextureLoader _loader;
   std::shared_ptr<const SkeletonData> _texturesFor;  // the data the cache below belongs to

@@ -8,9 +8,12 @@
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/camera.h"
+#include "engine/render/display.h"
 #include "engine/render/font_library.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shape_batch.h"
+#include "engine/render/shape_renderer.h"
 #include "engine/render/text_renderer.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "engine/skeleton/skeleton_renderer.h"
@@ -113,6 +116,39 @@ TEST_F(SkeletonRendererTest, FadedSlotsAndTextFollowTheirColour) {
     for (int x = static_cast<int>(c.x) - 15; x <= static_cast<int>(c.x) + 15; ++x)
       if (img.At(x, y).r < 128) ++dark;
   EXPECT_GT(dark, 5);
+}
+
+// Inside a running App the render system draws skeletons among the other world renderers.
+TEST(SkeletonRendererWorld, SortsWithSpritesByLayerAndOrder) {
+  AppConfig config;
+  config.dataDir = std::filesystem::path(::testing::TempDir()) / "skeleton-world";
+  config.logToStderr = false;
+  config.logToFile = false;
+  App app(config);
+  auto& display = app.AddModule<Display>(DisplayOptions{.headless = true, .width = 100, .height = 200});
+  ASSERT_TRUE(display.ok()) << display.error();
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->transform()->SetPosition({0, 0, -10});
+  cam->AddComponent<Camera>()->SetOrthographicSize(5);  // 20 px per unit, origin at (50, 100)
+
+  GameObject* level = GameObject::Create("Level");
+  level->transform()->SetLocalScale({0.01f, 0.01f, 1});
+  level->AddComponent<SkeletonAnimation>(testing_skel::SampleLevel());
+  auto* drawn = level->AddComponent<SkeletonRenderer>();
+  GameObject* box = GameObject::Create("Box");
+  box->transform()->SetPosition({0, 2, 0});  // over the body's centre
+  auto* shape = box->AddComponent<ShapeRenderer>();
+  shape->size = {0.5f, 0.5f};
+  shape->fill = Paint(Color{1, 0, 0, 1});
+
+  auto pixel = [&] { return display.renderer()->ReadPixels().At(50, 60); };
+  app.Step();
+  EXPECT_EQ(pixel(), (Rgba8{255, 0, 0, 255}));  // same order: the later object is on top
+  drawn->SetSortingOrder(1);
+  app.Step();
+  EXPECT_EQ(pixel(), (Rgba8{0x3a, 0x7b, 0xd5, 255}));
+  EXPECT_GT(drawn->lastDrawCount(), 5);
 }
 
 }  // namespace
