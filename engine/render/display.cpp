@@ -105,12 +105,19 @@ void Display::HandleEvent(App& app, const SDL_Event& e) {
   }
 }
 
+bool Display::ResizeHeadless(int width, int height) {
+  if (!ok() || !_renderer->ResizeHeadless(width, height)) return false;
+  Screen::SetSize(width, height);
+  return true;
+}
+
 void Display::PollInput(App& app) {
   if (!ok()) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(app, e);
-  if (_renderer->RefreshSize()) Screen::SetSize(_renderer->width(), _renderer->height());
-  else Screen::SetSize(_renderer->width(), _renderer->height());
+  _renderer->RefreshSize();
+  // Every frame, so the running App's screen is right even when it was made after this display.
+  Screen::SetSize(_renderer->width(), _renderer->height());
 }
 
 void Display::Render(App& app) {

@@ -52,6 +52,9 @@ class Display : public AppModule {
   // Handles one event as if it had been pumped (tests inject events this way).
   void HandleEvent(App& app, const SDL_Event& e);
 
+  // Headless only: a new surface size (tests of portrait and landscape layouts).
+  bool ResizeHeadless(int width, int height);
+
   bool focused() const { return _focused; }
   bool visible() const { return _visible; }
 

@@ -16,6 +16,7 @@
 #include "engine/render/shape_renderer.h"
 #include "engine/render/sorting_layer.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/text_mesh.h"
 
 namespace tt {
 namespace {
@@ -220,6 +221,33 @@ TEST_F(World, CanvasHooksDrawOverTheWorldInOrder) {
   CanvasHooks::Remove(id);
   app.Step();
   EXPECT_EQ(Pixel(75, 100), kRed);
+}
+
+TEST_F(World, WorldTextSitsInItsBoxAndScreenFollowsAResize) {
+  MakeCamera();
+  GameObject* go = GameObject::Create("Label");
+  go->transform()->SetPosition({0, 2, 0});
+  auto* t = go->AddComponent<TextMesh>();
+  t->SetText("Hi");
+  t->settings.fontSize = 60;  // 0.6 units tall at 100 px per unit: 12 px on this camera
+  t->settings.alignment = TextAnchor::MiddleCenter;
+  t->boxSize = {4, 1};
+  app.Step();
+  // The box spans x 10..90 and y 50..70 in pixels; the lit text is inside it, nothing outside.
+  PixelImage img = display->renderer()->ReadPixels();
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 100; ++x) {
+      if (img.At(x, y).r < 100) continue;
+      (x >= 10 && x < 90 && y >= 50 && y < 70 ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 10);
+  EXPECT_EQ(outside, 0);
+
+  ASSERT_TRUE(display->ResizeHeadless(200, 100));
+  app.Step();
+  EXPECT_EQ(Screen::orientation(), DeviceOrientation::LandscapeLeft);
+  EXPECT_EQ(display->renderer()->ReadPixels().width, 200);
 }
 
 TEST_F(World, WindowEventsBecomePauseFocusAndQuit) {
