@@ -1,0 +1,38 @@
+#pragma once
+// The outside services the player's data reports to (analytics, toasts, the ads manager's banner,
+// the UI manager, the debug panel, the state machine, the build number). Their owners plug
+// themselves in here; unplugged, each falls back to a log line or a neutral answer. Held by the
+// running App, so every test starts with none plugged.
+#include <functional>
+#include <string>
+
+namespace tt {
+
+struct DataHooks {
+  // Analytics user property (name, value as text).
+  std::function<void(const std::string&, const std::string&)> setUserProperty;
+  // An error toast ("Don't do that!").
+  std::function<void(const std::string&)> showErrorToast;
+  // The ads manager re-reads the banner area after the limited-time moment changed.
+  std::function<void()> updateBannerArea;
+  // The UI manager deletes its stored screenshot when a level initialises.
+  std::function<void()> deleteScreenshot;
+  // The debug panel refreshes its streak line.
+  std::function<void()> refreshStreakLine;
+  // True while the state machine is marked busy (the application is paused).
+  std::function<bool()> isStateBusy;
+  // The application's build number; unplugged it is derived from the version.
+  std::function<int()> buildNumber;
+
+  static DataHooks& Current();
+
+  void SetUserProperty(const std::string& name, const std::string& value) const;
+  void ShowErrorToast(const std::string& text) const;
+  void UpdateBannerArea() const;
+  void DeleteScreenshot() const;
+  void RefreshStreakLine() const;
+  bool IsStateBusy() const;
+  int BuildNumber() const;
+};
+
+}  // namespace tt

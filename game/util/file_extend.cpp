@@ -1,0 +1,627 @@
+#include "game/util/file_extend.h"
+
+#include <httplib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <unistd.h>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/app.h"
+#include "engine/core/time.h"
+#include "engine/platform/data_folder.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+#include "game/util/date_time_converter.h"
+#include "game/util/file_utils.h"
+
+namespace fs = std::filesystem;
+
+namespace tt {
+
+namespace {
+
+struct FileExtendStatics {
+  FileExtend* instance = nullptr;
+  std::string network = "Unknow";
+  Event<float> onProcessChanged;
+  std::shared_ptr<WebRequest> request;  // the one download of DODownload
+};
+
+FileExtendStatics& Statics() { return App::Current().Statics<FileExtendStatics>(); }
+
+// Save files are small; anything past this is not one of ours.
+constexpr uintmax_t kMaxSaveFile = 64ull << 20;
+constexpr uintmax_t kMaxResourceFile = 256ull << 20;
+
+bool ReadWholeFile(const fs::path& path, uintmax_t limit, std::vector<uint8_t>& out, std::string& error) {
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  if (size > limit) {
+    error = "file too large (" + std::to_string(size) + " bytes)";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path.string();
+    return false;
+  }
+  out.resize(size_t(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size))) {
+    error = "cannot read " + path.string();
+    return false;
+  }
+  return true;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// Content names are relative and stay inside content/.
+bool SafeRelative(const fs::path& p) {
+  if (p.empty() || p.has_root_name() || p.has_root_directory()) return false;
+  for (const auto& part : p) {
+    const std::string s = part.string();
+    if (s.empty() || s == "." || s == "..") return false;
+  }
+  return true;
+}
+
+std::vector<std::string> ExtensionsFor(int kind) {
+  switch (kind) {
+    case 0: return {".json", ".txt", ".bytes", ".csv", ".xml", ""};
+    case 1: return {".wav", ".ogg"};
+    default: return {".png", ".jpg", ".jpeg", ".bmp"};
+  }
+}
+
+}  // namespace
+
+// ---- WebRequest
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url, fs::path toFile) {
+  auto r = std::shared_ptr<WebRequest>(new WebRequest());
+  r->_url = std::move(url);
+  r->_file = std::move(toFile);
+  r->_worker = std::thread([raw = r.get()] { raw->Run(); });
+  return r;
+}
+
+WebRequest::~WebRequest() {
+  Abort();
+  if (_worker.joinable()) _worker.join();
+}
+
+float WebRequest::progress() const {
+  const uint64_t got = _received.load(), total = _total.load();
+  if (_done.load()) return 1.f;
+  if (total > 0) return std::min(1.f, float(double(got) / double(total)));
+  // Unknown size: creeps towards 1 so every chunk still shows as progress.
+  return float(1.0 - 1.0 / (1.0 + double(got) / 65536.0));
+}
+
+bool WebRequest::isNetworkError() const {
+  std::lock_guard lock(_mutex);
+  return _networkError;
+}
+bool WebRequest::isHttpError() const {
+  std::lock_guard lock(_mutex);
+  return _status >= 400;
+}
+int WebRequest::status() const {
+  std::lock_guard lock(_mutex);
+  return _status;
+}
+std::string WebRequest::error() const {
+  std::lock_guard lock(_mutex);
+  return _error;
+}
+
+void WebRequest::Abort() {
+  _aborted = true;
+  std::lock_guard lock(_mutex);
+  if (_client) static_cast<httplib::Client*>(_client)->stop();
+}
+
+void WebRequest::Run() {
+  auto fail = [this](std::string why) {
+    std::lock_guard lock(_mutex);
+    _networkError = true;
+    if (_error.empty()) _error = std::move(why);
+  };
+  const fs::path partial = _file.empty() ? fs::path() : fs::path(_file.string() + ".download");
+  std::ofstream out;
+  if (!_file.empty()) {
+    std::error_code ec;
+    fs::create_directories(_file.parent_path(), ec);
+    out.open(partial, std::ios::binary | std::ios::trunc);
+    if (!out) fail("cannot write " + partial.string());
+  }
+  const uint64_t limit = _file.empty() ? kMaxMemoryBody : kMaxFileBody;
+  auto sink = [&](const char* data, size_t n) {
+    if (_aborted) return false;
+    if (_received + n > limit) {
+      fail("body larger than " + std::to_string(limit) + " bytes");
+      return false;
+    }
+    if (out.is_open()) out.write(data, std::streamsize(n));
+    else _body.append(data, n);
+    _received += n;
+    return !_aborted.load();
+  };
+
+  if (!isNetworkError()) {
+    if (StartsWith(_url, "file://")) {
+      std::vector<uint8_t> bytes;
+      std::string error;
+      if (!ReadWholeFile(fs::path(_url.substr(7)), limit, bytes, error)) fail(error);
+      else {
+        _total = bytes.size();
+        sink(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      }
+    } else if (StartsWith(_url, "http://")) {
+      const std::string rest = _url.substr(7);
+      const size_t slash = rest.find('/');
+      const std::string hostPort = rest.substr(0, slash);
+      const std::string path = slash == std::string::npos ? "/" : rest.substr(slash);
+      std::string host = hostPort;
+      int port = 80;
+      if (const size_t colon = hostPort.rfind(':'); colon != std::string::npos && hostPort.find(']') == std::string::npos) {
+        host = hostPort.substr(0, colon);
+        port = std::atoi(hostPort.c_str() + colon + 1);
+      }
+      if (host.empty() || port <= 0 || port > 65535) {
+        fail("bad address " + _url);
+      } else {
+        httplib::Client client(host, port);
+        client.set_connection_timeout(10);
+        // The callers' stall timers decide when a slow server is given up; this only ends a dead one.
+        client.set_read_timeout(60);
+        {
+          std::lock_guard lock(_mutex);
+          _client = &client;
+        }
+        if (!_aborted) {
+          auto result = client.Get(
+              path, httplib::Headers{},
+              [this](const httplib::Response& r) {
+                std::lock_guard lock(_mutex);
+                _status = r.status;
+                if (r.has_header("Content-Length")) _total = std::strtoull(r.get_header_value("Content-Length").c_str(), nullptr, 10);
+                return !_aborted.load();
+              },
+              sink);
+          if (!result) fail(_aborted ? "aborted" : httplib::to_string(result.error()));
+          else {
+            std::lock_guard lock(_mutex);
+            _status = result->status;
+            if (_status >= 400 && _error.empty()) _error = "HTTP/1.1 " + std::to_string(_status);
+          }
+        } else {
+          fail("aborted");
+        }
+        std::lock_guard lock(_mutex);
+        _client = nullptr;
+      }
+    } else {
+      fail("unsupported address " + _url);
+    }
+  }
+
+  if (out.is_open()) {
+    out.close();
+    std::error_code ec;
+    const bool good = !out.fail() && !_aborted && !isNetworkError() && !isHttpError();
+    if (good) {
+      fs::rename(partial, _file, ec);
+      if (ec) fail("cannot rename " + partial.string() + ": " + ec.message());
+    }
+    if (!good || ec) fs::remove(partial, ec);
+  }
+  _done = true;
+}
+
+// ---- FileExtend: instance and small queries
+
+void FileExtend::Awake() {
+  auto& s = Statics();
+  if (!s.instance) s.instance = this;
+}
+
+void FileExtend::OnDestroy() {
+  auto& s = Statics();
+  if (s.instance == this) s.instance = nullptr;
+}
+
+FileExtend* FileExtend::instance() { return Statics().instance; }
+const std::string& FileExtend::network() { return Statics().network; }
+
+std::string FileExtend::NetworkType() {
+  std::string kind = "Unknow";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/sys/class/net", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "lo") continue;
+    std::ifstream state(entry.path() / "operstate");
+    std::string s;
+    state >> s;
+    if (s != "up") continue;
+    if (StartsWith(name, "ww")) {
+      if (kind == "Unknow") kind = "Mobile";
+    } else {
+      kind = "Wifi";
+    }
+  }
+  Statics().network = kind;
+  return kind;
+}
+
+SubscriptionId FileExtend::AddProcessChanged(ProcessChangedDelegate d) { return Statics().onProcessChanged.Subscribe(std::move(d)); }
+void FileExtend::RemoveProcessChanged(SubscriptionId id) { Statics().onProcessChanged.Unsubscribe(id); }
+void FileExtend::RaiseProgress(float progress) { Statics().onProcessChanged.Raise(progress); }
+
+fs::path FileExtend::FileNameToPath(const std::string& fileName) { return App::Current().dataDir() / fileName; }
+
+std::optional<fs::path> FileExtend::SafeDataPath(std::string_view fileName, std::string* why) {
+  auto refuse = [why](const char* reason) -> std::optional<fs::path> {
+    if (why) *why = reason;
+    return std::nullopt;
+  };
+  if (fileName.empty()) return refuse("empty file name");
+  if (fileName.find('\0') != std::string_view::npos) return refuse("file name holds a NUL character");
+  const fs::path p{std::string(fileName)};
+  if (p.has_root_name() || p.has_root_directory()) return refuse("absolute path");
+  for (const auto& part : p) {
+    const std::string s = part.string();
+    if (s == "..") return refuse("path leaves the data folder");
+    if (s.empty() || s == ".") return refuse("empty or '.' path part");
+  }
+  return App::Current().dataDir() / p;
+}
+
+fs::path FileExtend::ContentDir() {
+  std::error_code ec;
+  if (const char* src = std::getenv("TALETAP_SOURCE_DIR"); src && *src) {
+    fs::path p = fs::path(src) / "content";
+    if (fs::is_directory(p, ec)) return p;
+  }
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path dir = exe.parent_path();
+    for (int i = 0; i < 6 && !dir.empty(); ++i, dir = dir.parent_path()) {
+      if (fs::is_directory(dir / "content", ec)) return dir / "content";
+      if (dir == dir.root_path()) break;
+    }
+  }
+#ifdef TALETAP_CONTENT_ROOT
+  return fs::path(TALETAP_CONTENT_ROOT);
+#else
+  return fs::path("content");
+#endif
+}
+
+std::optional<fs::path> FileExtend::CachePath(const std::string& fileName, const char* who) {
+  std::string why;
+  auto p = SafeDataPath(fileName, &why);
+  if (!p) Log::Error(std::string("[FileHelper] ") + who + ": refused file name '" + fileName + "': " + why);
+  return p;
+}
+
+// ---- save files
+
+bool FileExtend::WriteSave(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+  const fs::path path = FileNameToPath(fileName + ".gd");
+  std::error_code ec;
+  const bool existed = fs::exists(path, ec);
+  std::string error;
+  if (!EnsureFolder(path.parent_path()) || !WriteFileAtomically(path, bytes.data(), bytes.size(), &error)) {
+    Log::Error("[SaveData] Exception: " + fileName + " " + (error.empty() ? "cannot create the data folder" : error));
+    return false;
+  }
+  if (existed) Log::Info("[SaveData] Done: " + fileName + " " + DateTime::Now().ToString() + "\n" + path.string());
+  else Log::Info("[SaveData] Done: " + fileName + "\n" + path.string());
+  return true;
+}
+
+bool FileExtend::ReadSave(const std::string& fileName, std::vector<uint8_t>& bytes) {
+  const fs::path path = FileNameToPath(fileName + ".gd");
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    Log::Warning("[LoadData] Error " + fileName + " NOT found");
+    return false;
+  }
+  std::string error;
+  if (!ReadWholeFile(path, kMaxSaveFile, bytes, error)) {
+    LogLoadFailure(fileName, error);
+    return false;
+  }
+  return true;
+}
+
+void FileExtend::LogLoadFailure(const std::string& fileName, const std::string& message) {
+  Log::Error("[LoadData]: Exception: " + fileName + " " + message);
+}
+
+void FileExtend::LogLoadDone(const std::string& fileName) { Log::Info("[LoadData] Done: " + fileName); }
+
+void FileExtend::DeleteData(const std::string& fileName) { DeleteFile(FileNameToPath(fileName + ".gd")); }
+
+void FileExtend::DeleteFile(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return;
+  if (!fs::remove(path, ec) || ec) Log::Error("[WWWWHeper] + Delete: " + (ec ? ec.message() : std::string("not removed")));
+}
+
+// ---- packed resources
+
+Sequence FileExtend::DOGetResource(std::function<void(std::optional<Found>)> found, std::string fileName, ResKind kind) {
+  const fs::path name{fileName};
+  if (!SafeRelative(name)) {
+    Log::Error("[FileHelper] DOGetRes: refused resource name '" + fileName + "'");
+    found(std::nullopt);
+    co_return;
+  }
+  const fs::path root = ContentDir();
+  // The read runs off the main thread, as the engine's asynchronous resource lookup would.
+  auto lookup = std::make_shared<std::future<std::optional<Found>>>(std::async(std::launch::async, [root, name, kind] {
+    std::optional<Found> result;
+    std::error_code ec;
+    for (const std::string& ext : ExtensionsFor(int(kind))) {
+      fs::path candidate = root / name;
+      candidate += ext;
+      if (!fs::is_regular_file(candidate, ec)) continue;
+      Found f;
+      f.file = candidate;
+      std::string error;
+      if (!ReadWholeFile(candidate, kMaxResourceFile, f.bytes, error)) continue;
+      result = std::move(f);
+      break;
+    }
+    return result;
+  }));
+  while (lookup->wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitFrame{};
+  found(lookup->get());
+}
+
+void FileExtend::Make(const Found& f, std::shared_ptr<TextAsset>& out) {
+  out = std::make_shared<TextAsset>();
+  out->name = f.file.stem().string();
+  out->text.assign(f.bytes.begin(), f.bytes.end());
+}
+
+void FileExtend::Make(const Found& f, std::shared_ptr<std::vector<uint8_t>>& out) { out = std::make_shared<std::vector<uint8_t>>(f.bytes); }
+
+void FileExtend::Make(const Found& f, std::shared_ptr<AudioClip>& out) {
+  std::string error;
+  out = AudioClip::LoadFromMemory(f.file.stem().string(), f.bytes.data(), f.bytes.size(), &error);
+  if (!out) Log::Error("[FileHelper] DOGetRes: " + f.file.string() + ": " + error);
+}
+
+void FileExtend::Make(const Found& f, std::shared_ptr<Texture>& out) {
+  std::string error;
+  out = Texture::FromMemory(f.bytes.data(), f.bytes.size(), &error);
+  if (!out) Log::Error("[FileHelper] DOGetRes: " + f.file.string() + ": " + error);
+}
+
+// ---- pictures from an address
+
+Sequence FileExtend::DOLoadTexture(Result<Texture> result, std::string url) {
+  auto request = WebRequest::Get(url);
+  uint64_t lastSeen = 0;
+  float stall = 0;
+  while (!request->isDone()) {
+    if (request->bytesReceived() != lastSeen) {
+      lastSeen = request->bytesReceived();
+      stall = 0;
+    } else {
+      stall += Time::deltaTime();
+    }
+    if (stall >= kLoadStallSeconds) {
+      Log::Warning("[FileHelper] DOLoadTexture: " + url + " TimeOut");
+      request->Abort();
+      if (result) result(nullptr, FileStatus::TimeOut);
+      co_return;
+    }
+    RaiseProgress(request->progress());
+    co_await WaitFrame{};
+  }
+  if (request->isNetworkError() || request->isHttpError()) {
+    Log::Error("[FileHelper] DOLoadTexture: " + request->error() + " " + url);
+    if (result) result(nullptr, FileStatus::Fail);
+    co_return;
+  }
+  std::string error;
+  auto texture = Texture::FromMemory(request->text().data(), request->text().size(), &error);
+  if (!texture) {
+    Log::Error("[FileHelper] DOLoadTexture: " + error + " " + url);
+    if (result) result(nullptr, FileStatus::Fail);
+    co_return;
+  }
+  Log::Info("[FileHelper] DOLoadTexture:  " + url);
+  if (result) result(std::move(texture), FileStatus::Success);
+}
+
+Sequence FileExtend::DOLoadSprite(std::function<void(std::shared_ptr<Sprite>)> result, std::string url) {
+  auto outcome = std::make_shared<std::pair<std::shared_ptr<Texture>, FileStatus>>(nullptr, FileStatus::Fail);
+  co_await DOLoadTexture([outcome](std::shared_ptr<Texture> t, FileStatus s) { *outcome = {std::move(t), s}; }, url);
+  std::shared_ptr<Sprite> sprite;
+  if (outcome->second == FileStatus::Success && outcome->first) {
+    try {
+      const auto& tex = outcome->first;
+      sprite = Sprite::Create(tex, RectF(0, 0, float(tex->width()), float(tex->height())), Vec2(0, 0));
+    } catch (const std::exception& e) {
+      Log::Error(std::string("DoLoadSprite: ") + e.what());
+    }
+  }
+  if (result) result(std::move(sprite));
+}
+
+// ---- downloads and loaders
+
+void FileExtend::AbortDownload() {
+  auto& s = Statics();
+  if (s.request) s.request->Abort();
+  s.request.reset();
+}
+
+Sequence FileExtend::DODownload(PathResult result, std::string fileName, std::string url, float timeOut) {
+  auto path = CachePath(fileName, "DODownloadFile");
+  if (!path) {
+    if (result) result("", FileStatus::Fail);
+    co_return;
+  }
+  std::error_code ec;
+  if (fs::exists(*path, ec)) {
+    if (result) result(path->string(), FileStatus::Success);
+    co_return;
+  }
+  AbortDownload();
+  if (url.empty()) {
+    Log::Warning("[FileHelper] DODownloadFile: url is Null or empty");
+    if (result) result("", FileStatus::Fail);
+    co_return;
+  }
+  Log::Info("[FileHelper] DODownloadFile->url: " + url);
+  std::shared_ptr<WebRequest> request;
+  try {
+    request = WebRequest::Get(url, *path);
+  } catch (const std::exception& e) {
+    Log::Error(std::string("[FileHelper] DODownloadFile: ") + e.what());
+    if (result) result("", FileStatus::Exception);
+    co_return;
+  }
+  Statics().request = request;
+  auto release = [&] {
+    auto& s = Statics();
+    if (s.request == request) s.request.reset();
+  };
+  uint64_t lastSeen = 0;
+  float stall = 0;
+  while (!request->isDone()) {
+    if (request->aborted()) break;  // a newer download took the request over
+    if (request->bytesReceived() != lastSeen) {
+      lastSeen = request->bytesReceived();
+      stall = 0;
+    } else {
+      stall += Time::deltaTime();
+    }
+    if (stall >= timeOut) {
+      Log::Warning("[FileHelper] DODownloadFile -> TimeOut: " + path->string());
+      request->Abort();
+      release();
+      if (result) result("", FileStatus::TimeOut);
+      co_return;
+    }
+    RaiseProgress(request->progress());
+    co_await WaitFrame{};
+  }
+  if (request->isDone() && !request->aborted() && !request->isNetworkError() && !request->isHttpError() &&
+      fs::exists(*path, ec)) {
+    release();
+    Log::Info("Successfully downloaded and saved to " + path->string() + "\n url: " + url);
+    if (result) result(path->string(), FileStatus::Success);
+    co_return;
+  }
+  const std::string error = request->aborted() && request->error().empty() ? "aborted" : request->error();
+  Log::Error("[FileHelper] DODownloadFile -> request error: " + error + " " + url);
+  request->Abort();
+  release();
+  if (result) result("", FileStatus::Fail);
+}
+
+Sequence FileExtend::DOLoadAudioClip(Result<AudioClip> result, std::string url, std::string fileName, bool deleteIfError) {
+  if (url.empty()) {
+    Log::Warning("[FileHelper] DOLoadAudioClip: url is Null or empty");
+    if (result) result(nullptr, FileStatus::Fail);
+    co_return;
+  }
+  Log::Info("[FileHelper] DOLoadAudioClip: " + url);
+  std::optional<fs::path> cached;
+  if (!fileName.empty()) cached = CachePath(fileName, "DOLoadAudioClip");
+  std::error_code ec;
+  if (cached && fs::exists(*cached, ec)) url = "file://" + cached->string();
+  auto dropCache = [&] {
+    if (deleteIfError && cached) DeleteFile(*cached);
+  };
+  auto request = WebRequest::Get(url);
+  uint64_t lastSeen = 0;
+  float stall = 0;
+  while (!request->isDone()) {
+    if (request->bytesReceived() != lastSeen) {
+      lastSeen = request->bytesReceived();
+      stall = 0;
+    } else {
+      stall += Time::deltaTime();
+    }
+    if (stall >= kLoadStallSeconds) {
+      Log::Warning("[FileHelper] DOLoadAudioClip: " + url + " TimeOut");
+      request->Abort();
+      dropCache();
+      if (result) result(nullptr, FileStatus::TimeOut);
+      co_return;
+    }
+    RaiseProgress(request->progress());
+    co_await WaitFrame{};
+  }
+  if (request->isNetworkError() || request->isHttpError()) {
+    Log::Error("[FileHelper] DOLoadAudioClip: " + request->error() + "\n" + url);
+    dropCache();
+    if (result) result(nullptr, FileStatus::Fail);
+    co_return;
+  }
+  std::string error;
+  auto clip = AudioClip::LoadFromMemory(FileUtils::GetNameByPath(url), request->text().data(), request->text().size(), &error);
+  if (!clip) {
+    Log::Error("[FileHelper] DOLoadAudioClip -> clip null:" + url);
+    dropCache();
+    if (result) result(nullptr, FileStatus::Fail);
+    co_return;
+  }
+  co_await WaitSeconds{0.5};
+  // Music tracks are long; a short clip is a truncated or wrong download.
+  if (clip->samples() == 0 || clip->length() < 60) {
+    Log::Error("[[FileHelper] DOLoadAudioClip -> samples " + std::to_string(clip->samples()) + " length :" +
+               std::to_string(clip->length()) + " " + url);
+    dropCache();
+    if (result) result(nullptr, FileStatus::Fail);
+    co_return;
+  }
+  if (result) result(std::move(clip), FileStatus::Success);
+}
+
+Sequence FileExtend::DOLoadBytes(Result<std::vector<uint8_t>> result, std::string url, std::string fileName, bool deleteIfError) {
+  if (url.empty()) {
+    Log::Warning("[FileHelper] DOLoadBytes: url is Null or empty");
+    if (result) result(nullptr, FileStatus::Fail);
+    co_return;
+  }
+  Log::Info("[FileHelper] DOLoadBytes: " + url);
+  std::optional<fs::path> cached;
+  if (!fileName.empty()) cached = CachePath(fileName, "DOLoadBytes");
+  std::error_code ec;
+  if (cached && fs::exists(*cached, ec)) url = "file://" + cached->string();
+  auto request = WebRequest::Get(url);
+  while (!request->isDone()) co_await WaitFrame{};
+  const bool failed = request->isNetworkError() || request->isHttpError();
+  if (!failed && !request->text().empty()) {
+    Log::Info("[FileHelper] DOLoadBytes DONE " + url);
+    if (result) result(std::make_shared<std::vector<uint8_t>>(request->text().begin(), request->text().end()), FileStatus::Success);
+    co_return;
+  }
+  Log::Error("[FileHelper] DOLoadBytes FAIL: " + request->error() + "\n" + url);
+  if (deleteIfError && cached) DeleteFile(*cached);
+  if (result) result(nullptr, failed ? FileStatus::Fail : FileStatus::NotFound);
+}
+
+Sequence FileExtend::DOGetText(std::function<void(std::optional<std::string>, std::string)> result, std::string url) {
+  auto request = WebRequest::Get(url);
+  while (!request->isDone()) co_await WaitFrame{};
+  if (request->isNetworkError() || request->isHttpError()) result(std::nullopt, request->error());
+  else result(request->text(), "");
+}
+
+}  // namespace tt

@@ -1,0 +1,293 @@
+#pragma once
+// The one place the game touches files and the network for content: the save-file helpers, packed
+// resources from content/, and downloads and loaders over HTTP with stall time-outs. Every long
+// operation is a timed sequence the caller starts on one of its own objects; it reports once,
+// through its result callback, with a FileStatus.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/log.h"
+#include "engine/core/sequence.h"
+#include "game/util/file_status.h"
+
+namespace tt {
+
+class AudioClip;
+class Sprite;
+class Texture;
+
+// How a record travels in a save file. The save model specialises it with
+//   static bool Encode(const T&, std::vector<uint8_t>& out, std::string& error);
+//   static std::unique_ptr<T> Decode(std::span<const uint8_t> bytes, std::string& error);
+template <class T> struct SaveCodec;
+
+// A packed text resource (a JSON or text file under content/).
+struct TextAsset {
+  std::string name;
+  std::string text;
+};
+
+// One GET in flight on a worker thread; the main thread polls it once per frame. Bodies go to
+// memory or, for downloads, to a temporary file renamed over the target only when complete.
+class WebRequest {
+ public:
+  // "http://host[:port]/path" or "file:///absolute/path". Starts at once.
+  static std::shared_ptr<WebRequest> Get(std::string url, std::filesystem::path toFile = {});
+  ~WebRequest();
+  WebRequest(const WebRequest&) = delete;
+  WebRequest& operator=(const WebRequest&) = delete;
+
+  bool isDone() const { return _done.load(); }
+  bool aborted() const { return _aborted.load(); }
+  // 0..1 when the size is known; grows towards 1 with the bytes otherwise.
+  float progress() const;
+  uint64_t bytesReceived() const { return _received.load(); }
+  // After isDone: the failure of the transfer (empty on success), and the HTTP status (0 if none).
+  bool isNetworkError() const;
+  bool isHttpError() const;
+  int status() const;
+  std::string error() const;
+  // The body of a memory request.
+  const std::string& text() const { return _body; }
+  const std::string& url() const { return _url; }
+  // Stops the transfer and removes a partial download; safe to call twice.
+  void Abort();
+
+  // Largest body kept in memory, and largest file downloaded.
+  static constexpr uint64_t kMaxMemoryBody = 64ull << 20;
+  static constexpr uint64_t kMaxFileBody = 1ull << 30;
+
+ private:
+  WebRequest() = default;
+  void Run();
+
+  std::string _url;
+  std::filesystem::path _file;
+  std::string _body;
+  std::thread _worker;
+  std::atomic<bool> _done{false};
+  std::atomic<bool> _aborted{false};
+  std::atomic<uint64_t> _received{0};
+  std::atomic<uint64_t> _total{0};
+  mutable std::mutex _mutex;  // guards the fields below and the client pointer
+  int _status = 0;
+  std::string _error;
+  bool _networkError = false;
+  void* _client = nullptr;    // the httplib client while connected, so Abort can stop it
+};
+
+class FileExtend : public Component {
+ public:
+  using ProcessChangedDelegate = std::function<void(float)>;
+  template <class T> using Result = std::function<void(std::shared_ptr<T>, FileStatus)>;
+  using PathResult = std::function<void(std::string, FileStatus)>;
+
+  static FileExtend* instance();
+  // The last reachability read by NetworkType.
+  static const std::string& network();
+  // "Mobile", "Wifi" (a local network) or "Unknow".
+  static std::string NetworkType();
+  static SubscriptionId AddProcessChanged(ProcessChangedDelegate d);
+  static void RemoveProcessChanged(SubscriptionId id);
+
+  // The data folder joined with fileName.
+  static std::filesystem::path FileNameToPath(const std::string& fileName);
+  // A file name from outside as a path inside the data folder: relative, no ".." or empty parts;
+  // nullopt (with the reason) for anything that would leave the folder.
+  static std::optional<std::filesystem::path> SafeDataPath(std::string_view fileName, std::string* why = nullptr);
+  // Where packed resources live: $TALETAP_SOURCE_DIR/content, a content/ beside or above the
+  // executable, or the source tree the build came from.
+  static std::filesystem::path ContentDir();
+
+  // "<fileName>.gd" in the data folder, written atomically (new file, flushed, renamed over the
+  // old one), so a crash mid-save leaves the previous save whole.
+  template <class T> static bool SaveData(const std::string& fileName, const T& data);
+  // Null when the file is missing (warning) or unreadable or of another type (error).
+  template <class T> static std::unique_ptr<T> LoadData(const std::string& fileName);
+  // Deletes "<fileName>.gd" in the data folder.
+  static void DeleteData(const std::string& fileName);
+  static void DeleteFile(const std::filesystem::path& path);
+
+  // Packed resources by name without extension ("tracks/3"): TextAsset, bytes, AudioClip, Texture.
+  template <class T> static Sequence DOGetRes(Result<T> result, std::string fileName);
+  static Sequence DOLoadSprite(std::function<void(std::shared_ptr<Sprite>)> result, std::string url);
+  // DOGetRes for an empty url, else DOGet, run on the instance.
+  template <class T> static void Get(Result<T> result, std::string fileName, std::string url);
+  template <class T> static Sequence DOGet(Result<T> result, std::string fileName, std::string url);
+  static Sequence DODownload(PathResult result, std::string fileName, std::string url, float timeOut);
+  // The body mapped from JSON onto T (through T's from_json).
+  template <class T> static Sequence DODownloadJson(Result<T> result, std::string url);
+  template <class T> static Sequence DOLoad(Result<T> result, std::string url, std::string fileName, float timeOut,
+                                            bool deleteIfError);
+  static Sequence DOLoadAudioClip(Result<AudioClip> result, std::string url, std::string fileName, bool deleteIfError);
+  static Sequence DOLoadBytes(Result<std::vector<uint8_t>> result, std::string url, std::string fileName,
+                              bool deleteIfError);
+  static void AbortDownload();
+
+  // Seconds without progress after which texture and audio loads give up.
+  static constexpr float kLoadStallSeconds = 5;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  struct Found {
+    std::filesystem::path file;
+    std::vector<uint8_t> bytes;
+  };
+  enum class ResKind { Text, Audio, Texture };
+
+  static bool WriteSave(const std::string& fileName, const std::vector<uint8_t>& bytes);
+  // Missing: warning and false with exists=false. Unreadable: error line and false.
+  static bool ReadSave(const std::string& fileName, std::vector<uint8_t>& bytes);
+  static void LogLoadFailure(const std::string& fileName, const std::string& message);
+  static void LogLoadDone(const std::string& fileName);
+
+  static Sequence DOGetResource(std::function<void(std::optional<Found>)> found, std::string fileName, ResKind kind);
+  static Sequence DOLoadTexture(Result<Texture> result, std::string url);
+  static Sequence DOGetText(std::function<void(std::optional<std::string>, std::string)> result, std::string url);
+  static void Make(const Found& f, std::shared_ptr<TextAsset>& out);
+  static void Make(const Found& f, std::shared_ptr<std::vector<uint8_t>>& out);
+  static void Make(const Found& f, std::shared_ptr<AudioClip>& out);
+  static void Make(const Found& f, std::shared_ptr<Texture>& out);
+  static void RaiseProgress(float progress);
+  // The cached file for a loader, or nullopt when the name is unusable (logged).
+  static std::optional<std::filesystem::path> CachePath(const std::string& fileName, const char* who);
+};
+
+// ---- templates
+
+template <class T>
+bool FileExtend::SaveData(const std::string& fileName, const T& data) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!SaveCodec<T>::Encode(data, bytes, error)) {
+    Log::Error("[SaveData] Exception: " + fileName + " " + error);
+    return false;
+  }
+  return WriteSave(fileName, bytes);
+}
+
+template <class T>
+std::unique_ptr<T> FileExtend::LoadData(const std::string& fileName) {
+  std::vector<uint8_t> bytes;
+  if (!ReadSave(fileName, bytes)) return nullptr;
+  std::string error;
+  std::unique_ptr<T> data = SaveCodec<T>::Decode(std::span<const uint8_t>(bytes), error);
+  if (!data) {
+    LogLoadFailure(fileName, error);
+    return nullptr;
+  }
+  LogLoadDone(fileName);
+  return data;
+}
+
+template <class T>
+Sequence FileExtend::DOGetRes(Result<T> result, std::string fileName) {
+  constexpr bool kText = std::is_same_v<T, TextAsset> || std::is_same_v<T, std::vector<uint8_t>>;
+  constexpr bool kAudio = std::is_same_v<T, AudioClip>;
+  constexpr bool kTexture = std::is_same_v<T, Texture>;
+  if constexpr (!kText && !kAudio && !kTexture) {
+    if (result) result(nullptr, FileStatus::Fail);
+    co_return;
+  } else {
+    // Boxes, not references into this frame: a nested sequence may outlive a stopped parent.
+    auto found = std::make_shared<std::optional<Found>>();
+    co_await DOGetResource([found](std::optional<Found> f) { *found = std::move(f); }, fileName,
+                           kText ? ResKind::Text : kAudio ? ResKind::Audio : ResKind::Texture);
+    if (!*found) {
+      if (result) result(nullptr, FileStatus::NotFound);
+      co_return;
+    }
+    std::shared_ptr<T> asset;
+    Make(**found, asset);
+    if (result) result(asset, asset ? FileStatus::Success : FileStatus::Fail);
+  }
+}
+
+template <class T>
+void FileExtend::Get(Result<T> result, std::string fileName, std::string url) {
+  FileExtend* self = instance();
+  if (!self) {
+    Log::Warning("[FileHelper] Get: no FileExtend instance");
+    return;
+  }
+  if (url.empty()) self->StartSequence(DOGetRes<T>(std::move(result), std::move(fileName)));
+  else self->StartSequence(DOGet<T>(std::move(result), std::move(fileName), std::move(url)));
+}
+
+template <class T>
+Sequence FileExtend::DOGet(Result<T> result, std::string fileName, std::string url) {
+  auto path = CachePath(fileName, "DOGet");
+  if (!path) {
+    if (result) result(nullptr, FileStatus::Fail);
+    co_return;
+  }
+  std::error_code ec;
+  if (!std::filesystem::exists(*path, ec)) {
+    Log::Info("[FileHelper] DOGet: fileName is not exit -> download");
+    auto outcome = std::make_shared<std::pair<std::string, FileStatus>>("", FileStatus::Fail);
+    co_await DODownload([outcome](std::string p, FileStatus s) { *outcome = {std::move(p), s}; }, fileName, url, 10);
+    if (outcome->first.empty()) {
+      if (result) result(nullptr, outcome->second);
+      co_return;
+    }
+  } else {
+    Log::Info("[FileHelper] DOGet: " + fileName + " is exit -> load");
+  }
+  if (std::filesystem::exists(*path, ec)) {
+    co_await DOLoad<T>(std::move(result), url, fileName, 10, true);
+  } else if (result) {
+    result(nullptr, FileStatus::Fail);
+  }
+}
+
+template <class T>
+Sequence FileExtend::DOLoad(Result<T> result, std::string url, std::string fileName, float /*timeOut*/,
+                            bool /*deleteIfError*/) {
+  // Errors always drop the cached file: a broken cache entry would otherwise fail forever.
+  if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+    co_await DOLoadBytes(std::move(result), url, fileName, true);
+  } else if constexpr (std::is_same_v<T, AudioClip>) {
+    co_await DOLoadAudioClip(std::move(result), url, fileName, true);
+  } else {
+    if (result) result(nullptr, FileStatus::Fail);
+  }
+}
+
+template <class T>
+Sequence FileExtend::DODownloadJson(Result<T> result, std::string url) {
+  auto text = std::make_shared<std::optional<std::string>>();
+  co_await DOGetText([text](std::optional<std::string> t, std::string) { *text = std::move(t); }, url);
+  if (!*text || (*text)->empty()) {
+    if (result) result(nullptr, FileStatus::Fail);
+    co_return;
+  }
+  std::shared_ptr<T> value;
+  try {
+    value = std::make_shared<T>(nlohmann::json::parse(**text).template get<T>());
+  } catch (const std::exception& e) {
+    Log::Error(std::string("[FileHelper] DODownloadJson: ") + e.what());
+    if (result) result(nullptr, FileStatus::Exception);
+    co_return;
+  }
+  if (result) result(std::move(value), FileStatus::Success);
+}
+
+}  // namespace tt
