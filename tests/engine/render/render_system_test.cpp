@@ -36,12 +36,12 @@ AppConfig Config(const std::string& name) {
   return c;
 }
 
-class World : public ::testing::Test {
+class RenderWorld : public ::testing::Test {
  protected:
-  World() : app(Config(::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+  RenderWorld() : app(Config(::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     display = &app.AddModule<Display>(DisplayOptions{.headless = true, .width = 100, .height = 200});
   }
-  ~World() override { std::filesystem::remove_all(app.config().dataDir); }
+  ~RenderWorld() override { std::filesystem::remove_all(app.config().dataDir); }
 
   // A camera 10 units tall: 20 pixels per unit, (0, 0) in the middle of the 100 × 200 surface.
   Camera* MakeCamera() {
@@ -69,7 +69,7 @@ class World : public ::testing::Test {
 
 constexpr Rgba8 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
 
-TEST_F(World, DrawOrderIsLayerThenOrderThenHierarchy) {
+TEST_F(RenderWorld, DrawOrderIsLayerThenOrderThenHierarchy) {
   ASSERT_TRUE(display->ok()) << display->error();
   SortingLayer::SetLayers({"Background", "Default", "Foreground"});
   MakeCamera();
@@ -104,7 +104,7 @@ TEST_F(World, DrawOrderIsLayerThenOrderThenHierarchy) {
   ASSERT_EQ(order.size(), 2u);
 }
 
-TEST_F(World, CameraPlacesTheWorldOnScreen) {
+TEST_F(RenderWorld, CameraPlacesTheWorldOnScreen) {
   Camera* cam = MakeCamera();
   Box("Right", Color{1, 0, 0, 1}, {2, 0}, {1, 1});
   Box("Up", Color{0, 1, 0, 1}, {0, 3}, {1, 1});
@@ -130,7 +130,7 @@ TEST_F(World, CameraPlacesTheWorldOnScreen) {
   EXPECT_EQ(Camera::main(), cam);
 }
 
-TEST_F(World, CullingMaskAndDisabledRenderersHideObjects) {
+TEST_F(RenderWorld, CullingMaskAndDisabledRenderersHideObjects) {
   Camera* cam = MakeCamera();
   auto* box = Box("Box", Color{1, 0, 0, 1}, {0, 0}, {2, 2});
   box->gameObject()->SetLayer(5);
@@ -146,7 +146,7 @@ TEST_F(World, CullingMaskAndDisabledRenderersHideObjects) {
   EXPECT_EQ(Pixel(50, 100), kRed);
 }
 
-TEST_F(World, SpritesKeepTheirPixelSizeAndFlip) {
+TEST_F(RenderWorld, SpritesKeepTheirPixelSizeAndFlip) {
   MakeCamera();
   // 40 × 20 pixels: left half red, right half blue; at 100 pixels per unit that is 0.4 × 0.2 units.
   PixelImage img{40, 20, {}};
@@ -176,7 +176,7 @@ TEST_F(World, SpritesKeepTheirPixelSizeAndFlip) {
   EXPECT_FLOAT_EQ(b.x, -2);
 }
 
-TEST_F(World, MaterialOffsetScrollsAMeshTexture) {
+TEST_F(RenderWorld, MaterialOffsetScrollsAMeshTexture) {
   MakeCamera();
   PixelImage img{2, 1, {255, 0, 0, 255, 0, 0, 255, 255}};
   auto shared = std::make_shared<Material>("Background");
@@ -201,7 +201,7 @@ TEST_F(World, MaterialOffsetScrollsAMeshTexture) {
   EXPECT_EQ(Pixel(80, 100), kBlack);  // red × green
 }
 
-TEST_F(World, CanvasHooksDrawOverTheWorldInOrder) {
+TEST_F(RenderWorld, CanvasHooksDrawOverTheWorldInOrder) {
   MakeCamera();
   Box("World", Color{1, 0, 0, 1}, {0, 0}, {10, 10});
   std::vector<int> calls;
@@ -223,7 +223,7 @@ TEST_F(World, CanvasHooksDrawOverTheWorldInOrder) {
   EXPECT_EQ(Pixel(75, 100), kRed);
 }
 
-TEST_F(World, WorldTextSitsInItsBoxAndScreenFollowsAResize) {
+TEST_F(RenderWorld, WorldTextSitsInItsBoxAndScreenFollowsAResize) {
   MakeCamera();
   GameObject* go = GameObject::Create("Label");
   go->transform()->SetPosition({0, 2, 0});
@@ -250,7 +250,7 @@ TEST_F(World, WorldTextSitsInItsBoxAndScreenFollowsAResize) {
   EXPECT_EQ(display->renderer()->ReadPixels().width, 200);
 }
 
-TEST_F(World, WindowEventsBecomePauseFocusAndQuit) {
+TEST_F(RenderWorld, WindowEventsBecomePauseFocusAndQuit) {
   std::vector<std::string> seen;
   app.applicationPaused.Subscribe([&](bool p) { seen.push_back(p ? "pause" : "resume"); });
   app.applicationFocused.Subscribe([&](bool f) { seen.push_back(f ? "focus" : "blur"); });
@@ -283,7 +283,7 @@ TEST_F(World, WindowEventsBecomePauseFocusAndQuit) {
   EXPECT_EQ(events, 4);
 }
 
-TEST_F(World, RecorderSavesEveryKFramesAndTheLast) {
+TEST_F(RenderWorld, RecorderSavesEveryKFramesAndTheLast) {
   MakeCamera();
   Box("Box", Color{1, 0, 0, 1}, {0, 0}, {2, 2});
   auto dir = app.config().dataDir / "shots";
