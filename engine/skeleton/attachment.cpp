@@ -11,7 +11,9 @@ namespace {
 
 constexpr int kEllipseSegments = 40;
 constexpr int kCornerSegments = 8;
-constexpr int kCurveSegments = 16;
+constexpr float kCurveStep = 6;
+constexpr int kMinCurveSegments = 4;
+constexpr int kMaxCurveSegments = 64;
 constexpr float kMiterLimit = 4;
 
 struct TypeName {
@@ -253,7 +255,11 @@ bool ParsePathData(std::string_view d, std::vector<Contour>* out, std::string* e
   };
   auto cubicTo = [&](Vec2 c1, Vec2 c2, Vec2 p) {
     if (!contour) begin(cur);
-    for (int i = 1; i <= kCurveSegments; ++i) contour->points.push_back(CubicAt(cur, c1, c2, p, float(i) / kCurveSegments));
+    // About one segment per few units of the control polygon: smooth at a level's full size,
+    // cheap for small curves.
+    float span = Vec2::Distance(cur, c1) + Vec2::Distance(c1, c2) + Vec2::Distance(c2, p);
+    int n = std::clamp(static_cast<int>(std::ceil(span / kCurveStep)), kMinCurveSegments, kMaxCurveSegments);
+    for (int i = 1; i <= n; ++i) contour->points.push_back(CubicAt(cur, c1, c2, p, float(i) / n));
     lastControl = c2;
     cur = p;
   };
