@@ -2,6 +2,7 @@
 // screenshot recorder.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "engine/core/app.h"
@@ -281,6 +282,14 @@ TEST_F(RenderWorld, WindowEventsBecomePauseFocusAndQuit) {
   app.Step();
   EXPECT_TRUE(app.quitRequested());
   EXPECT_EQ(events, 4);
+}
+
+TEST_F(RenderWorld, SigtermBecomesAQuitOnTheNextFrame) {
+  ASSERT_TRUE(display->ok());
+  // SDL's handler (installed with its event loop) turns the signal into a quit event.
+  std::raise(SIGTERM);
+  app.Step();
+  EXPECT_TRUE(app.quitRequested());
 }
 
 TEST_F(RenderWorld, RecorderSavesEveryKFramesAndTheLast) {
