@@ -1,3 +1,6 @@
+// Reader for skeleton files. Every step knows the path of the element it reads, so a refusal names
+// it exactly. Sections: value helpers (numbers, strings, colours, curves); header, bones and slots;
+// skins and attachments; animations (key rows, timelines, draw order, events); entry points.
 #include "engine/skeleton/skeleton_json.h"
 
 #include <algorithm>
@@ -5,7 +8,6 @@
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
-#include <numeric>
 #include <set>
 #include <sstream>
 
