@@ -105,6 +105,24 @@ void Display::HandleEvent(App& app, const SDL_Event& e) {
   }
 }
 
+PixelImage Display::RenderAtSize(App& app, int width, int height) {
+  if (!ok()) return {};
+  auto target = Renderer::Create({width, height, true});
+  if (!target) return {};
+  ScreenState saved = Screen::state();
+  // Cameras and the canvas size themselves from the screen, so it takes the capture's size.
+  Screen::SetSize(width, height);
+  {
+    TextRenderer text(*target, *_fonts);
+    RenderSystem system(*target, *_fonts, text, _textures);
+    system.clearColor = _system->clearColor;
+    system.DrawFrame(app);
+  }
+  PixelImage img = target->ReadPixels();
+  Screen::state() = saved;
+  return img;
+}
+
 bool Display::ResizeHeadless(int width, int height) {
   if (!ok() || !_renderer->ResizeHeadless(width, height)) return false;
   Screen::SetSize(width, height);

@@ -52,6 +52,10 @@ class Display : public AppModule {
   // Handles one event as if it had been pumped (tests inject events this way).
   void HandleEvent(App& app, const SDL_Event& e);
 
+  // Draws the current scene again, off screen, at another size (store images at a multiple of
+  // the screen resolution); the screen itself is left as it was. Empty on failure.
+  PixelImage RenderAtSize(App& app, int width, int height);
+
   // Headless only: a new surface size (tests of portrait and landscape layouts).
   bool ResizeHeadless(int width, int height);
 

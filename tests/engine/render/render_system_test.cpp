@@ -284,6 +284,18 @@ TEST_F(RenderWorld, WindowEventsBecomePauseFocusAndQuit) {
   EXPECT_EQ(events, 4);
 }
 
+TEST_F(RenderWorld, RenderAtSizeDrawsTheSameSceneLarger) {
+  MakeCamera();
+  Box("Box", Color{1, 0, 0, 1}, {2, 0}, {1, 1});  // 40 px right of the centre at 1x
+  app.Step();
+  PixelImage big = display->RenderAtSize(app, 400, 800);
+  ASSERT_EQ(big.width, 400);
+  EXPECT_EQ(big.At(360, 400), kRed);  // 4x: 160 px right of the centre
+  EXPECT_EQ(big.At(200, 400), kBlack);
+  EXPECT_EQ(Screen::width(), 100);  // the screen is untouched
+  EXPECT_EQ(Pixel(90, 100), kRed);
+}
+
 TEST_F(RenderWorld, SigtermBecomesAQuitOnTheNextFrame) {
   ASSERT_TRUE(display->ok());
   // SDL's handler (installed with its event loop) turns the signal into a quit event.
