@@ -158,6 +158,9 @@ TEST_F(HeadlessDraw, ClipRectanglesNestAndRestore) {
     b.FillRect({0, 0, 200, 200}, kRed);
     b.PopClip();
     b.FillRect({0, 150, 200, 10}, kBlue);  // only the outer clip left
+    b.PushClip({150, 0, 50, 50});          // disjoint from the outer clip: nothing shows
+    b.FillRect({0, 0, 200, 200}, kRed);
+    b.PopClip();
     b.PopClip();
   }
   EXPECT_EQ(Pixel(75, 50), kRed8);
@@ -166,6 +169,7 @@ TEST_F(HeadlessDraw, ClipRectanglesNestAndRestore) {
   EXPECT_EQ(Pixel(75, 120), kBlack8);
   EXPECT_EQ(Pixel(25, 155).b, 255);
   EXPECT_EQ(Pixel(150, 155), kBlack8);
+  EXPECT_EQ(Pixel(175, 25), kBlack8);
 }
 
 TEST_F(HeadlessDraw, TexturesDrawTintedAndRepeatPastTheirEdge) {
