@@ -48,7 +48,10 @@ TextRenderer::RunTexture* TextRenderer::GetRun(const GlyphRun& run) {
       rt.width = s->w;
       rt.height = s->h;
       SDL_FreeSurface(s);
-      if (rt.texture) SDL_SetTextureBlendMode(rt.texture, SDL_BLENDMODE_BLEND);
+      if (rt.texture) {
+        SDL_SetTextureBlendMode(rt.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(rt.texture, SDL_ScaleModeLinear);  // world text is scaled
+      }
     }
     it = _runs.emplace(std::move(key), rt).first;
   }
