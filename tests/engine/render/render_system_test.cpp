@@ -326,5 +326,37 @@ TEST_F(RenderWorld, RecorderSavesEveryKFramesAndTheLast) {
   EXPECT_EQ(rec.saved().back().filename(), "last.png");
 }
 
+// Two Apps, one after the other, building the same scene: the frames match byte for byte.
+TEST(RenderDeterminism, SameSceneInTwoRunsGivesTheSameFrame) {
+  auto run = [](const std::string& name) {
+    App app(Config(name));
+    auto& display = app.AddModule<Display>(DisplayOptions{.headless = true, .width = 180, .height = 320});
+    GameObject* camGo = GameObject::Create("Camera");
+    camGo->transform()->SetPosition({0, 0, -10});
+    camGo->AddComponent<Camera>();
+    for (int i = 0; i < 12; ++i) {
+      GameObject* go = GameObject::Create("Shape");
+      go->transform()->SetPosition({-3.f + i * 0.5f, -4.f + i * 0.7f, 0});
+      go->transform()->SetLocalEulerAngles({0, 0, i * 15.f});
+      auto* s = go->AddComponent<ShapeRenderer>();
+      s->kind = static_cast<ShapeKind>(i % 3);
+      s->size = {1.5f, 1};
+      s->fill = Paint(Color{i / 12.f, 0.5f, 1 - i / 12.f, 0.8f});
+      s->strokeColor = Color::White();
+    }
+    GameObject* label = GameObject::Create("Label");
+    auto* t = label->AddComponent<TextMesh>();
+    t->SetText("Tale <b>Tap</b> 关卡");
+    t->settings.fontSize = 50;
+    app.RunFrames(3);
+    PixelImage img = display.renderer()->ReadPixels();
+    std::filesystem::remove_all(app.config().dataDir);
+    return img;
+  };
+  PixelImage a = run("det-a"), b = run("det-b");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == b);
+}
+
 }  // namespace
 }  // namespace tt
