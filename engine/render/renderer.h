@@ -49,6 +49,7 @@ class Renderer {
   // Headless only: a new surface of the given size (the window's size follows the user).
   bool ResizeHeadless(int width, int height);
 
+  // Fills the whole target and drops any clip rectangle.
   void Clear(Color color);
   // Shows the frame in the window; headless there is nothing to show and the surface keeps it.
   void Present();

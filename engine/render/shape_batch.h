@@ -87,7 +87,7 @@ class ShapeBatch {
   int AddVertex(Vec2 pixel, SDL_Color color, Vec2 uv = {0, 0});
   void FillPath(std::span<const Vec2> local, bool convex, const Paint& paint, const Affine2D& t);
   void StrokePath(std::span<const Vec2> local, float width, bool closed, const Paint& paint, const Affine2D& t);
-  void Feather(std::span<const Vtx> ring, const Paint& paint, float sign);
+  void Feather(std::span<const Vtx> input, const Paint& paint, float sign);
   void ApplyClip();
 
   Renderer& _renderer;
