@@ -56,4 +56,17 @@ void AudioSystem::MakeCurrent() {
 
 AudioSystem* AudioSystem::Current() { return gCurrent; }
 
+void AudioSystem::SetPaused(bool paused) {
+  _listenerPaused = paused;
+  mixer().SetPaused(_listenerPaused || _appPaused);
+}
+
+void AudioSystem::PollInput(App& app) {
+  if (app.isPaused() != _appPaused) {
+    _appPaused = app.isPaused();
+    mixer().SetPaused(_listenerPaused || _appPaused);
+  }
+  Update(app.time().unscaledDeltaTime);
+}
+
 }  // namespace tt

@@ -38,18 +38,22 @@ class AudioSystem : public AppModule {
   // Once a frame, with the frame's unscaled time (sound goes on while the game's time is frozen).
   void Update(double unscaledDeltaTime) { _backend->Update(unscaledDeltaTime); }
   // As a module: first in the frame, so this frame's updates see positions that include its time.
-  void PollInput(App& app) override { Update(app.time().unscaledDeltaTime); }
+  // Sound also stops while the application is paused (sent to the background), as on a phone.
+  void PollInput(App& app) override;
 
   float volume() const { return _backend->mixer().masterVolume(); }
   void SetVolume(float volume) { _backend->mixer().SetMasterVolume(volume); }
-  bool paused() const { return _backend->mixer().paused(); }
-  void SetPaused(bool paused) { _backend->mixer().SetPaused(paused); }
+  // The listener's pause (AudioListener::pause), apart from the application's.
+  bool paused() const { return _listenerPaused; }
+  void SetPaused(bool paused);
 
  private:
   void MakeCurrent();
 
   std::shared_ptr<AudioBackend> _backend;
   AudioSystem* _previous = nullptr;
+  bool _listenerPaused = false;
+  bool _appPaused = false;
 };
 
 }  // namespace tt

@@ -97,6 +97,20 @@ TEST_F(AudioSourceTest, PauseHoldsThePositionAndStopRewinds) {
   EXPECT_EQ(s->time(), 0.f);
 }
 
+TEST_F(AudioSourceTest, ApplicationPauseHoldsEverySoundWithoutTouchingTheListener) {
+  auto* s = MakeSource(SineClip(3.0));
+  s->Play();
+  app.Advance(0.5);
+  app.SendPause(true);
+  app.Advance(1.0);
+  EXPECT_NEAR(s->time(), 0.5f, 2 * kTol);
+  EXPECT_FALSE(AudioListener::pause());
+  app.SendPause(false);
+  app.Advance(0.5);
+  EXPECT_NEAR(s->time(), 1.0f, 2 * kTol);
+  EXPECT_TRUE(s->isPlaying());
+}
+
 TEST_F(AudioSourceTest, TimeSetBeforePlayIsTheStartAndSeeksWhilePlaying) {
   auto* s = MakeSource(SineClip(4.0));
   s->SetTime(2.5f);
