@@ -138,6 +138,40 @@ TEST(NrbfReader, InlineValueTypesWithNegativeIds) {
   EXPECT_TRUE(item->Find("kind")->AsClass()->schema().valueType);
 }
 
+// An object recorded on its own (positive id) stays a referenced object even when it borrows a
+// value type's layout, so a rewrite cannot copy it into every holder (2^30 copies here).
+TEST(NrbfReader, ReferencedObjectsNeverBecomeInlineCopies) {
+  Bytes b;
+  b.Header().Library(2, kLib);
+  b.U8(5).I32(1).Str("Box").I32(2).Str("a").Str("b").U8(4).U8(4).Str("V").I32(2).Str("V").I32(2).I32(2);
+  b.U8(5).I32(-100).Str("V").I32(2).Str("x").Str("y").U8(2).U8(2).I32(2).U8(10).U8(10);
+  b.U8(9).I32(2);
+  for (int32_t id = 2; id <= 31; ++id) {
+    b.U8(1).I32(id).I32(-100);
+    if (id < 31) b.U8(9).I32(id + 1).U8(9).I32(id + 1);
+    else b.U8(10).U8(10);
+  }
+  b.End();
+  NrbfGraph g = MustRead(b);
+  auto again = WriteNrbf(g);
+  ASSERT_TRUE(again.ok()) << again.error().ToString();
+  EXPECT_LT(again.value().size(), 2 * b.data.size());
+}
+
+// Private members of a base class are recorded as "Base+name"; they are found by their plain name.
+TEST(NrbfReader, FindsInheritedMembersByPlainName) {
+  Bytes b;
+  b.Header().Library(2, kLib);
+  b.U8(5).I32(1).Str("UserData").I32(2).Str("level").Str("UserAnalysic+versionInstall").U8(0).U8(0).U8(8).U8(8).I32(2).I32(4).I32(77);
+  b.End();
+  NrbfGraph g = MustRead(b);
+  ASSERT_NE(g.rootClass(), nullptr);
+  ASSERT_NE(g.rootClass()->Find("versionInstall"), nullptr);
+  EXPECT_EQ(*g.rootClass()->Find("versionInstall"), NrbfValue(int32_t(77)));
+  EXPECT_EQ(*g.rootClass()->Find("UserAnalysic+versionInstall"), NrbfValue(int32_t(77)));
+  EXPECT_EQ(g.rootClass()->Find("Install"), nullptr);
+}
+
 TEST(NrbfReader, ReadsEveryArrayRecordAndNullRun) {
   Bytes b;
   b.Header().Library(2, kLib);
