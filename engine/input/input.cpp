@@ -32,6 +32,7 @@ void InputSystem::PollInput(App& app) {
   _queue = std::move(later);
   for (auto& p : now) Apply(p.event);
   TouchGestures::ProcessFrame(*this, app.time().unscaledDeltaTime);
+  onFrame.Raise(*this);
 }
 
 void InputSystem::Queue(const RawInput& e, int framesFromNow) {

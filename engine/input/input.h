@@ -97,6 +97,9 @@ class InputSystem : public AppModule {
   const std::vector<PointerSample>& pointerSamples() const { return _samples; }
   int64_t frame() const { return _frame; }
 
+  // Raised at the end of each frame start, once this frame's input is in (the UI's event pass).
+  Event<const InputSystem&> onFrame;
+
  private:
   struct Pending {
     int64_t frame;

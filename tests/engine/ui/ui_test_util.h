@@ -1,0 +1,50 @@
+#pragma once
+// A fresh App with input and UI on a 1080 × 1920 screen (scale factor 1 against the reference),
+// and small builders for the widgets the tests put on a canvas.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/input/input.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+#include "tests/engine/core/test_app.h"
+
+namespace tt::test {
+
+class UITest : public AppTest {
+ protected:
+  UITest() { input.SetScreenSize(1080, 1920); }
+
+  GameObject* MakeCanvas(const std::string& name = "Canvas", int sortingOrder = 0) {
+    GameObject* go = GameObject::CreateWith<RectTransform>(name);
+    go->AddComponent<Canvas>()->sortingOrder = sortingOrder;
+    go->AddComponent<CanvasScaler>();
+    Canvas::ForceUpdateCanvases();
+    return go;
+  }
+  // A rect with its centre at (x, y) from the parent's bottom-left corner.
+  static RectTransform* MakeRect(const std::string& name, GameObject* parent, Vec2 centre, Vec2 size) {
+    GameObject* go = GameObject::CreateWith<RectTransform>(name, parent->transform());
+    auto* rt = static_cast<RectTransform*>(go->transform());
+    rt->SetAnchors({0, 0}, {0, 0});
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(centre);
+    return rt;
+  }
+  static Image* MakeImage(const std::string& name, GameObject* parent, Vec2 centre, Vec2 size,
+                          Color color = Color::White()) {
+    auto* img = MakeRect(name, parent, centre, size)->gameObject()->AddComponent<Image>();
+    img->color = color;
+    return img;
+  }
+  static RectTransform* RectOf(Component* c) { return static_cast<RectTransform*>(c->transform()); }
+
+  InputSystem& input = app.AddModule<InputSystem>();
+  UISystem& ui = app.AddModule<UISystem>(app);
+};
+
+}  // namespace tt::test
