@@ -148,7 +148,7 @@ int ParseNoteName(const std::string& name) {
   int pc = PitchClass(name, at);
   if (pc < 0 || at >= name.size()) return -1;
   // Cb and B# belong to the neighbouring octave.
-  int octaveFix = name[0] == 'C' && at > 1 && name[1] == 'b' ? 1 : name[0] == 'B' && at > 1 && name[1] == '#' ? -1 : 0;
+  int octaveFix = name[0] == 'C' && at > 1 && name[1] == 'b' ? -1 : name[0] == 'B' && at > 1 && name[1] == '#' ? 1 : 0;
   try {
     size_t used = 0;
     int octave = std::stoi(name.substr(at), &used);
