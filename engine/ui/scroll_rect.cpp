@@ -113,7 +113,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
   RectTransform* vp = viewport();
   if (!isActiveAndEnabled() || !vp || !_content) return;
   UpdateBounds();
-  _pointerStartLocal = vp->WorldToLocal(e.position);
+  // From where the finger went down, so the content stays under it past the drag threshold.
+  _pointerStartLocal = vp->WorldToLocal(e.pressPosition);
   _contentStartPosition = _content->anchoredPosition();
   _dragging = true;
 }

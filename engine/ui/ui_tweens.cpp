@@ -77,19 +77,27 @@ Tween DOVerticalNormalizedPos(ScrollRect* s, float to, float duration) {
 
 Tween DOText(Text* t, std::string to, float duration) {
   if (!t) return Nothing(duration);
-  // Units that appear one at a time: whole UTF-8 characters, and tags in one piece.
+  // Visible characters appear one at a time: opening tags come with the character after them,
+  // closing tags with the one before, so no tag ever shows half typed.
   auto ends = std::make_shared<std::vector<size_t>>();
+  bool rich = t->supportRichText;
+  auto tagEnd = [&](size_t i) -> size_t {
+    if (!rich || to[i] != '<') return 0;
+    size_t close = to.find('>', i);
+    return close == std::string::npos ? 0 : close + 1;
+  };
   for (size_t i = 0; i < to.size();) {
-    size_t next = i + 1;
-    if (t->supportRichText && to[i] == '<') {
-      size_t close = to.find('>', i);
-      if (close != std::string::npos) next = close + 1;
-    } else {
-      while (next < to.size() && (static_cast<unsigned char>(to[next]) & 0xC0) == 0x80) ++next;
+    while (size_t e = tagEnd(i)) {
+      if (e >= to.size()) break;
+      i = e;
     }
+    size_t next = i + 1;
+    while (next < to.size() && (static_cast<unsigned char>(to[next]) & 0xC0) == 0x80) ++next;
+    while (next < to.size() && to[next] == '<' && next + 1 < to.size() && to[next + 1] == '/' && tagEnd(next)) next = tagEnd(next);
     ends->push_back(next);
     i = next;
   }
+  if (!ends->empty()) ends->back() = to.size();
   auto full = std::make_shared<std::string>(std::move(to));
   return DOValue(0.f, 1.f, duration, [t, ends, full](float p) {
            size_t n = static_cast<size_t>(std::floor(p * static_cast<float>(ends->size()) + 1e-4f));
