@@ -7,6 +7,7 @@
 //
 // Records travel by value (a copy); post a pointer where the receiver must reach the original.
 #include <any>
+#include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -18,6 +19,8 @@ class EventParam {
   EventParam() = default;
   template <class T, class = std::enable_if_t<!std::is_same_v<std::decay_t<T>, EventParam>>>
   EventParam(T&& value) : _value(std::forward<T>(value)) {}  // NOLINT: a payload reads as its value
+  // Text is carried as std::string, never as a pointer into someone's buffer.
+  EventParam(const char* text) : _value(std::string(text ? text : "")) {}  // NOLINT
 
   // No payload at all, as distinct from every value (0 included).
   bool IsEmpty() const { return !_value.has_value(); }

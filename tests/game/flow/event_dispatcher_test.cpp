@@ -153,6 +153,7 @@ TEST_F(EventDispatcherTest, PayloadsKeepTheirKindAndAbsentIsNotZero) {
   EXPECT_EQ(p.TryGet<int>(), nullptr);
   EXPECT_THROW(p.As<int>(), std::bad_any_cast);
   EXPECT_EQ(EventParam{}.ValueOr(-1), -1);
+  EXPECT_EQ(EventParam("sfx_win").As<std::string>(), "sfx_win");
 }
 
 TEST_F(EventDispatcherTest, CallbackOfADestroyedTargetIsSkippedAndDropped) {
