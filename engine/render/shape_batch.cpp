@@ -121,6 +121,72 @@ std::vector<Vec2> ShapeBatch::EllipsePath(Vec2 center, Vec2 radii, float pixelSc
 
 // ---------------------------------------------------------------- filled shapes
 
+std::vector<Vec2> ShapeBatch::FillConvexBands(std::span<const Vec2> p, SDL_Color col) {
+  // The software rasterizer visits every pixel of a triangle's bounding box, so a fan across a big
+  // panel costs its area many times over. Horizontal bands between the corners' heights keep the
+  // boxes to about twice the shape's area. The outline is returned with every band corner on it,
+  // so the feather shares the bands' edges exactly (no T-junctions, no seams).
+  int n = static_cast<int>(p.size());
+  int top = 0, bottom = 0;
+  for (int i = 1; i < n; ++i) {
+    if (p[static_cast<size_t>(i)].y < p[static_cast<size_t>(top)].y) top = i;
+    if (p[static_cast<size_t>(i)].y > p[static_cast<size_t>(bottom)].y) bottom = i;
+  }
+  // The two chains from the top corner to the bottom one, each going down.
+  std::vector<Vec2> a, b;
+  for (int i = top;; i = (i + 1) % n) {
+    a.push_back(p[static_cast<size_t>(i)]);
+    if (i == bottom) break;
+  }
+  for (int i = top;; i = (i + n - 1) % n) {
+    b.push_back(p[static_cast<size_t>(i)]);
+    if (i == bottom) break;
+  }
+  std::vector<float> ys;
+  ys.reserve(p.size());
+  for (const Vec2& v : p) ys.push_back(v.y);
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end(), [](float u, float v) { return v - u < 0.25f; }), ys.end());
+  ys.back() = p[static_cast<size_t>(bottom)].y;
+  ys.front() = p[static_cast<size_t>(top)].y;
+  // Each chain's point at every band height; a corner at (nearly) that height is used as it is.
+  auto sample = [&ys](const std::vector<Vec2>& chain) {
+    std::vector<Vec2> out;
+    out.reserve(ys.size());
+    // A flat top belongs to one chain: that chain starts its first band at the flat's far end.
+    size_t seg = 0;
+    while (seg + 1 < chain.size() && std::fabs(chain[seg + 1].y - ys.front()) < 0.125f) ++seg;
+    out.push_back({chain[seg].x, ys.front()});
+    if (seg + 1 >= chain.size()) seg = chain.size() - 2;
+    for (size_t k = 1; k < ys.size(); ++k) {
+      float y = ys[k];
+      while (seg + 2 < chain.size() && chain[seg + 1].y < y - 0.125f) ++seg;
+      const Vec2 &u = chain[seg], &v = chain[seg + 1];
+      if (std::fabs(u.y - y) < 0.125f) out.push_back({u.x, y});
+      else if (std::fabs(v.y - y) < 0.125f) out.push_back({v.x, y});
+      else out.push_back({u.x + (v.x - u.x) * ((y - u.y) / (v.y - u.y)), y});
+    }
+    return out;
+  };
+  std::vector<Vec2> sa = sample(a), sb = sample(b);
+  for (size_t k = 0; k + 1 < ys.size(); ++k) {
+    int v0 = AddVertex(sa[k], col), v1 = AddVertex(sb[k], col);
+    int v2 = AddVertex(sb[k + 1], col), v3 = AddVertex(sa[k + 1], col);
+    _indices.insert(_indices.end(), {v0, v1, v2, v0, v2, v3});
+  }
+  // Down chain a, back up chain b: the polygon's own winding, starting at the top.
+  std::vector<Vec2> ring;
+  ring.reserve(sa.size() + sb.size());
+  for (const Vec2& v : sa) {
+    if (ring.empty() || Vec2::Distance(ring.back(), v) > 1e-4f) ring.push_back(v);
+  }
+  for (size_t k = sb.size(); k-- > 0;) {
+    const Vec2& v = sb[k];
+    if (Vec2::Distance(ring.back(), v) > 1e-4f && Vec2::Distance(ring.front(), v) > 1e-4f) ring.push_back(v);
+  }
+  return ring;
+}
+
 void ShapeBatch::FillPath(std::span<const Vec2> local, bool convex, const Paint& paint, const Affine2D& t) {
   std::vector<Vtx> ring;
   ring.reserve(local.size());
@@ -143,7 +209,14 @@ void ShapeBatch::FillPath(std::span<const Vec2> local, bool convex, const Paint&
     int base = static_cast<int>(_vertices.size());
     for (const Vtx& v : ring) AddVertex(v.pixel, col);
     if (convex) {
-      for (int i = 1; i + 1 < n; ++i) _indices.insert(_indices.end(), {base, base + i, base + i + 1});
+      _vertices.resize(static_cast<size_t>(base));  // bands make their own corners
+      std::vector<Vec2> outline = FillConvexBands(pixels, col);
+      if (_antialias && outline.size() >= 3) {
+        std::vector<Vtx> feather(outline.size());
+        for (size_t i = 0; i < outline.size(); ++i) feather[i] = {outline[i], ring[0].local};
+        Feather(feather, paint, SignedArea2(outline) > 0 ? 1.f : -1.f);
+      }
+      return;
     } else {
       for (int k : Triangulate(pixels)) _indices.push_back(base + k);
     }
@@ -164,7 +237,8 @@ void ShapeBatch::FillPath(std::span<const Vec2> local, bool convex, const Paint&
       int base = static_cast<int>(_vertices.size());
       for (const Vtx& v : ring) {
         Vec2 l = Vec2::Lerp(c.local, v.local, f);
-        AddVertex(Vec2::Lerp(c.pixel, v.pixel, f), ToSdlColor(paint.At(l)));
+        // The outer ring is the outline itself, bit for bit, so the feather meets it exactly.
+        AddVertex(k == kRings ? v.pixel : Vec2::Lerp(c.pixel, v.pixel, f), ToSdlColor(paint.At(k == kRings ? v.local : l)));
       }
       for (int i = 0; i < n; ++i) {
         int j = (i + 1) % n;
@@ -268,9 +342,28 @@ void ShapeBatch::StrokePath(std::span<const Vec2> local, float width, bool close
   if (closed) {
     while (pts.size() > 2 && Vec2::Distance(pts.front().pixel, pts.back().pixel) < 1e-4f) pts.pop_back();
   }
+  if (pts.size() < 2 || width <= 0) return;
+  if (closed && pts.size() < 3) closed = false;
+  {
+    // Long slanted segments are cut short, for the same bounding-box reason as in Feather.
+    std::vector<Vtx> cut;
+    cut.reserve(pts.size());
+    size_t segCount = closed ? pts.size() : pts.size() - 1;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      cut.push_back(pts[i]);
+      if (i >= segCount) continue;
+      const Vtx& a = pts[i];
+      const Vtx& b = pts[(i + 1) % pts.size()];
+      Vec2 d = b.pixel - a.pixel;
+      int pieces = static_cast<int>(std::min(std::fabs(d.x), std::fabs(d.y)) / 12.f);
+      for (int k = 1; k < pieces; ++k) {
+        float f = static_cast<float>(k) / static_cast<float>(pieces);
+        cut.push_back({Vec2::Lerp(a.pixel, b.pixel, f), Vec2::Lerp(a.local, b.local, f)});
+      }
+    }
+    pts = std::move(cut);
+  }
   int n = static_cast<int>(pts.size());
-  if (n < 2 || width <= 0) return;
-  if (closed && n < 3) closed = false;
 
   float det = std::fabs(t.a * t.d - t.b * t.c);
   float hw = width * 0.5f * std::sqrt(det);

@@ -88,6 +88,7 @@ class ShapeBatch {
   void FillPath(std::span<const Vec2> local, bool convex, const Paint& paint, const Affine2D& t);
   void StrokePath(std::span<const Vec2> local, float width, bool closed, const Paint& paint, const Affine2D& t);
   void Feather(std::span<const Vtx> input, const Paint& paint, float sign);
+  std::vector<Vec2> FillConvexBands(std::span<const Vec2> pixels, SDL_Color color);
   void ApplyClip();
 
   Renderer& _renderer;

@@ -119,6 +119,22 @@ TEST_F(HeadlessDraw, TranslucentFillBlendsOverWhatIsThere) {
   EXPECT_NEAR(p.b, 127, 2);
   // No seams where the rectangle's two triangles meet.
   for (int i = 55; i < 145; ++i) EXPECT_EQ(Pixel(i, i), p) << i;
+
+  // Curved and turned shapes: no pixel is covered twice (it would come out redder than one coat).
+  renderer->Clear(Color::Black());
+  image = {};
+  {
+    ShapeBatch b(*renderer);
+    b.FillRect({0, 0, 200, 200}, kBlue);
+    b.FillEllipse({60, 60}, {45, 30}, Color{1, 0, 0, 0.5f});
+    b.FillRoundedRect({-40, -15, 80, 30}, 10, Color{1, 0, 0, 0.5f}, Affine2D::Translate(140, 140) * Affine2D::Rotate(33));
+    b.StrokeEllipse({140, 50}, {30, 30}, 6, Color{1, 0, 0, 0.5f});
+  }
+  int maxRed = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) maxRed = std::max<int>(maxRed, Pixel(x, y).r);
+  EXPECT_GE(maxRed, 126);
+  EXPECT_LE(maxRed, 130);
 }
 
 TEST_F(HeadlessDraw, GradientsRunBetweenTheirStops) {
