@@ -38,6 +38,13 @@ struct NrbfClassSchema {
 
 using NrbfSchemaPtr = std::shared_ptr<const NrbfClassSchema>;
 
+// A class layout for a mapper: NrbfMakeSchema("SaveData", kNrbfGameLibrary, {{"id", NrbfType::String()}, ...}).
+inline NrbfSchemaPtr NrbfMakeSchema(std::string name, std::string_view library, std::vector<NrbfMemberInfo> members,
+                                    bool valueType = false) {
+  return std::make_shared<const NrbfClassSchema>(
+      NrbfClassSchema{std::move(name), std::string(library), std::move(members), valueType});
+}
+
 class NrbfNode {
  public:
   enum class Kind { Class, Array };
@@ -69,6 +76,11 @@ class NrbfClass final : public NrbfNode {
 
   const NrbfValue* Find(std::string_view member) const;
   NrbfValue* Find(std::string_view member);
+  // A member's value when it holds a T (int32_t, bool, std::string, NrbfDateTime...), else nullptr.
+  template <class T> const T* Get(std::string_view member) const {
+    const NrbfValue* v = Find(member);
+    return v ? v->If<T>() : nullptr;
+  }
   // Sets a member by name; false when the schema has no such member.
   bool Set(std::string_view member, NrbfValue value);
 

@@ -168,7 +168,8 @@ TEST(NrbfReader, FindsInheritedMembersByPlainName) {
   ASSERT_NE(g.rootClass(), nullptr);
   ASSERT_NE(g.rootClass()->Find("versionInstall"), nullptr);
   EXPECT_EQ(*g.rootClass()->Find("versionInstall"), NrbfValue(int32_t(77)));
-  EXPECT_EQ(*g.rootClass()->Find("UserAnalysic+versionInstall"), NrbfValue(int32_t(77)));
+  EXPECT_EQ(*g.rootClass()->Get<int32_t>("UserAnalysic+versionInstall"), 77);
+  EXPECT_EQ(g.rootClass()->Get<bool>("level"), nullptr);
   EXPECT_EQ(g.rootClass()->Find("Install"), nullptr);
 }
 

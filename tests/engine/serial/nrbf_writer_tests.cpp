@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/serial/nrbf_describe.h"
 #include "engine/serial/nrbf_reader.h"
 #include "engine/serial/nrbf_writer.h"
 #include "tests/engine/serial/nrbf_bytes.h"
@@ -14,11 +15,7 @@ using nrbftest::Bytes;
 const std::string kLib(kNrbfGameLibrary);
 
 NrbfSchemaPtr MakeSchema(std::string name, std::string library, std::vector<NrbfMemberInfo> members) {
-  auto s = std::make_shared<NrbfClassSchema>();
-  s->name = std::move(name);
-  s->library = std::move(library);
-  s->members = std::move(members);
-  return s;
+  return NrbfMakeSchema(std::move(name), library, std::move(members));
 }
 
 std::vector<uint8_t> MustWrite(const NrbfGraph& g, const NrbfWriteOptions& options = {}) {
@@ -192,7 +189,7 @@ TEST(NrbfWriter, RefusesGraphsItCannotWrite) {
          return c;
        }, "DateTime ticks out of range"},
       {"value type cycle", [&](NrbfGraph& g) -> NrbfNode* {
-         auto s = std::make_shared<NrbfClassSchema>(NrbfClassSchema{"V", kLib, {{"v", NrbfType::Class("V", kLib)}}, true});
+         auto s = NrbfMakeSchema("V", kLib, {{"v", NrbfType::Class("V", kLib)}}, true);
          NrbfClass* v = g.NewClass(s);
          v->values[0] = v;
          NrbfClass* r = g.NewClass(MakeSchema("R", kLib, {{"v", NrbfType::Class("V", kLib)}}));
@@ -207,6 +204,26 @@ TEST(NrbfWriter, RefusesGraphsItCannotWrite) {
     ASSERT_FALSE(r.ok()) << c.name;
     EXPECT_NE(r.error().message.find(c.message), std::string::npos) << c.name << ": " << r.error().message;
   }
+}
+
+TEST(NrbfDescribe, ShowsEachObjectOnceAndStopsAtTheLineLimit) {
+  NrbfGraph g;
+  auto node = MakeSchema("Node", kLib, {{"next", NrbfType::Class("Node", kLib)}, {"when", NrbfType::Primitive(NrbfPrimitive::DateTime)},
+                                        {"name", NrbfType::String()}});
+  NrbfClass* a = g.NewClass(node);
+  NrbfClass* b = g.NewClass(node);
+  a->values = {b, NrbfDateTime{5, NrbfDateTimeKind::Utc}, "a\n\"q\""};
+  b->values = {a, NrbfDateTime{}, NrbfValue()};
+  g.SetRoot(a);
+  EXPECT_EQ(NrbfDescribe(g),
+            "#1 Node\n"
+            "  next = #2 Node\n"
+            "    next = -> #1\n"
+            "    when = datetime 0 unspecified\n"
+            "    name = null\n"
+            "  when = datetime 5 utc\n"
+            "  name = \"a\\x0a\\\"q\\\"\"\n");
+  EXPECT_EQ(NrbfDescribe(g, 2), "#1 Node\n  next = #2 Node\n... (truncated)\n");
 }
 
 }  // namespace
