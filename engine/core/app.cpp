@@ -1,6 +1,7 @@
 #include "engine/core/app.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <thread>
@@ -12,7 +13,8 @@
 namespace tt {
 
 namespace {
-App* gCurrent = nullptr;
+// Atomic: the log and the main-thread queue read it from other threads.
+std::atomic<App*> gCurrent{nullptr};
 
 bool IsInside(Object* obj, GameObject* root) {
   GameObject* go = dynamic_cast<GameObject*>(obj);
@@ -66,15 +68,15 @@ App::~App() {
 }
 
 App& App::Current() {
-  assert(gCurrent && "no App is running");
-  return *gCurrent;
+  App* app = gCurrent.load();
+  assert(app && "no App is running");
+  return *app;
 }
 
 App* App::TryCurrent() { return gCurrent; }
 
 void App::Step() {
-  App* outer = gCurrent;
-  gCurrent = this;
+  App* outer = gCurrent.exchange(this);
   // The clock: a fixed step advances game and real time alike, so headless runs repeat exactly.
   double dt;
   double realDt;
@@ -157,8 +159,7 @@ void App::SendFocus(bool focused) {
 void App::SendQuit() {
   if (_quitSent) return;
   _quitSent = true;
-  App* outer = gCurrent;
-  gCurrent = this;
+  App* outer = gCurrent.exchange(this);
   applicationQuitting.Raise();
   ForEachLiveComponent([](Component* c) { Lifecycle::CallQuit(c); });
   gCurrent = outer;

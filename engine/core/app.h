@@ -57,7 +57,8 @@ class App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // The running App. Calling it with none running is a programming error.
+  // The running App. Calling it with none running is a programming error. Main thread only, apart
+  // from PostToMainThread and the logger, which other threads may use through TryCurrent().
   static App& Current();
   static App* TryCurrent();
 

@@ -105,7 +105,10 @@ void GameObject::Destroy(Object* obj) {
 
 void GameObject::DontDestroyOnLoad(GameObject* obj) {
   if (!obj) return;
-  while (obj->parentObject()) obj = obj->parentObject();
+  if (obj->parentObject()) {
+    Log::Warning("[Engine] only root objects can survive scene changes; '" + obj->name() + "' stays where it is");
+    return;
+  }
   Scene* from = obj->_scene;
   Scene* to = App::Current().scenes().dontDestroyOnLoadScene();
   if (from == to || !from) return;

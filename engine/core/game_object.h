@@ -28,7 +28,7 @@ class GameObject : public Object {
   static GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
   // Destroys an object or a component at the end of the frame; from now on it counts as gone.
   static void Destroy(Object* obj);
-  // Moves a root object (or the root of obj) into the scene that survives scene changes.
+  // Moves a root object into the scene that survives scene changes (a child is refused).
   static void DontDestroyOnLoad(GameObject* obj);
   // "Name" finds the first active object so named; "A/B/C" walks from a root object.
   static GameObject* Find(std::string_view pathOrName);
