@@ -79,6 +79,9 @@ void FontLibrary::Discover() {
   RegisterFamily("Sans Condensed", "DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf");
   RegisterFamily("Serif", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf");
   RegisterFamily("Mono", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf");
+  // The UI theme's rounded faces, where installed; missing letters fall back to DejaVu.
+  RegisterFamily("Comfortaa", "Comfortaa-Regular.ttf", "Comfortaa-Bold.ttf");
+  RegisterFamily("Quicksand", "Quicksand-Regular.ttf", "Quicksand-Bold.ttf");
   for (const char* cjk : {"wqy-microhei.ttc", "wqy-zenhei.ttc", "NotoSansCJK-Regular.ttc", "DroidSansFallbackFull.ttf"}) {
     int f = AddFace(cjk, false);
     if (f >= 0) {

@@ -33,6 +33,7 @@ class FontLibrary {
   std::string FindFile(const std::string& fileName) const;
 
   // Families by name; "" and unknown names fall back to the default ("Sans", DejaVu Sans).
+  // Found when installed: "Sans", "Sans Condensed", "Serif", "Mono", "Comfortaa", "Quicksand".
   // Files are file names to find or absolute paths; an empty bold file makes bold synthetic.
   bool RegisterFamily(const std::string& name, const std::string& regularFile, const std::string& boldFile = "");
   bool HasFamily(const std::string& name) const { return _families.count(name) != 0; }

@@ -166,6 +166,11 @@ TEST(TextLayout, RichRunsAndFallbackFacesSplitALine) {
     auto narrow = LayoutText(Fonts(), "这是一个很长的中文句子没有空格", s, {80, 500});
     EXPECT_GT(narrow.lines.size(), 2u);
   }
+  // Families whose files are installed are there by name; others fall back to the default.
+  for (const char* f : {"Comfortaa", "Quicksand"}) {
+    if (!Fonts().FindFile(std::string(f) + "-Regular.ttf").empty()) EXPECT_TRUE(Fonts().HasFamily(f)) << f;
+  }
+  EXPECT_EQ(Fonts().FaceFor("NoSuchFamily", FontStyle::Normal), Fonts().FaceFor("", FontStyle::Normal));
   // Cyrillic and Vietnamese come from the Latin face itself.
   auto ru = LayoutText(Fonts(), "Привет Tiếng Việt", s, {400, 100});
   ASSERT_EQ(ru.lines[0].runs.size(), 1u);
