@@ -168,7 +168,9 @@ TEST(TextLayout, RichRunsAndFallbackFacesSplitALine) {
   }
   // Families whose files are installed are there by name; others fall back to the default.
   for (const char* f : {"Comfortaa", "Quicksand"}) {
-    if (!Fonts().FindFile(std::string(f) + "-Regular.ttf").empty()) EXPECT_TRUE(Fonts().HasFamily(f)) << f;
+    if (!Fonts().FindFile(std::string(f) + "-Regular.ttf").empty()) {
+      EXPECT_TRUE(Fonts().HasFamily(f)) << f;
+    }
   }
   EXPECT_EQ(Fonts().FaceFor("NoSuchFamily", FontStyle::Normal), Fonts().FaceFor("", FontStyle::Normal));
   // Cyrillic and Vietnamese come from the Latin face itself.
