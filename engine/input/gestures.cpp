@@ -6,21 +6,22 @@
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics2d.h"
-#include "engine/render/camera2d.h"
+#include "engine/render/camera.h"
 
 namespace tt {
 
 namespace {
 struct GestureState {
   std::vector<Finger> fingers;
-  const Camera2D* mainCamera = nullptr;
   Event<const Finger&> fingerDown, fingerUp;
 };
 GestureState& State() { return App::Current().Statics<GestureState>(); }
 }  // namespace
 
-Vec2 Finger::GetWorldPosition(const Camera2D& camera) const { return ScreenToWorldPoint(camera, screenPosition); }
-Vec2 Finger::GetLastWorldPosition(const Camera2D& camera) const { return ScreenToWorldPoint(camera, lastScreenPosition); }
+Vec2 Finger::GetWorldPosition(const Camera& camera) const { return camera.ScreenToWorldPoint(Vec3(screenPosition)).xy(); }
+Vec2 Finger::GetLastWorldPosition(const Camera& camera) const {
+  return camera.ScreenToWorldPoint(Vec3(lastScreenPosition)).xy();
+}
 
 const std::vector<Finger>& TouchGestures::fingers() { return State().fingers; }
 
@@ -30,8 +31,7 @@ const Finger* TouchGestures::FindFinger(int index) {
   return nullptr;
 }
 
-const Camera2D* TouchGestures::mainCamera() { return State().mainCamera; }
-void TouchGestures::SetMainCamera(const Camera2D* camera) { State().mainCamera = camera; }
+const Camera* TouchGestures::mainCamera() { return Camera::main(); }
 Event<const Finger&>& TouchGestures::OnFingerDown() { return State().fingerDown; }
 Event<const Finger&>& TouchGestures::OnFingerUp() { return State().fingerUp; }
 
@@ -109,7 +109,7 @@ void FingerSelectable::OnDisable() {
 // ---- SelectByFinger
 
 bool SelectByFinger::TrySelect(const Finger& finger) {
-  const Camera2D* cam = camera ? camera : TouchGestures::mainCamera();
+  const Camera* cam = camera ? camera : TouchGestures::mainCamera();
   if (!cam) return false;
   Collider2D* hit = Physics2D::OverlapPoint(finger.GetWorldPosition(*cam), layerMask);
   if (!hit) return false;
@@ -132,7 +132,7 @@ void SelectByFinger::OnDisable() { TouchGestures::OnFingerDown().UnsubscribeAll(
 // ---- DragTranslate
 
 void DragTranslate::Update() {
-  const Camera2D* cam = camera ? camera : TouchGestures::mainCamera();
+  const Camera* cam = camera ? camera : TouchGestures::mainCamera();
   if (!cam) return;
   auto* sel = GetComponent<FingerSelectable>();
   Vec2 sum;

@@ -11,7 +11,7 @@
 
 namespace tt {
 
-class Camera2D;
+class Camera;
 class InputSystem;
 
 struct Finger {
@@ -25,8 +25,8 @@ struct Finger {
 
   Vec2 screenDelta() const { return screenPosition - lastScreenPosition; }
   // Where the finger is and was in the world seen by camera.
-  Vec2 GetWorldPosition(const Camera2D& camera) const;
-  Vec2 GetLastWorldPosition(const Camera2D& camera) const;
+  Vec2 GetWorldPosition(const Camera& camera) const;
+  Vec2 GetLastWorldPosition(const Camera& camera) const;
 };
 
 class TouchGestures {
@@ -34,9 +34,8 @@ class TouchGestures {
   // Fingers that are down, or went up this frame.
   static const std::vector<Finger>& fingers();
   static const Finger* FindFinger(int index);
-  // The camera the gesture components use when they are given none (the game's level camera).
-  static const Camera2D* mainCamera();
-  static void SetMainCamera(const Camera2D* camera);
+  // The camera the gesture components use when they are given none: Camera::main().
+  static const Camera* mainCamera();
 
   static Event<const Finger&>& OnFingerDown();
   static Event<const Finger&>& OnFingerUp();
@@ -68,7 +67,7 @@ class FingerSelectable : public Component {
 // already down, under that finger): a point query through the camera against 2D colliders.
 class SelectByFinger : public Component {
  public:
-  const Camera2D* camera = nullptr;  // null: TouchGestures::mainCamera()
+  const Camera* camera = nullptr;  // null: Camera::main()
   int layerMask = ~0;
   // Only the selectable on this object (and its children) may be picked; otherwise any.
   bool onlySelf = true;
@@ -84,7 +83,7 @@ class SelectByFinger : public Component {
 // has a FingerSelectable, every finger otherwise.
 class DragTranslate : public Component {
  public:
-  const Camera2D* camera = nullptr;  // null: TouchGestures::mainCamera()
+  const Camera* camera = nullptr;  // null: Camera::main()
 
  protected:
   void Update() override;

@@ -5,6 +5,9 @@
 
 #include "engine/core/log.h"
 #include "engine/input/gestures.h"
+#include "engine/platform/screen.h"
+#include "engine/render/display.h"
+#include "engine/render/renderer.h"
 
 namespace tt {
 
@@ -13,7 +16,23 @@ InputSystem* InputSystem::Get() {
   return app ? app->GetModule<InputSystem>() : nullptr;
 }
 
+InputSystem::~InputSystem() { *_alive = false; }
+
 void InputSystem::PollInput(App& app) {
+  if (Display* d = Display::Find(app); d && d->ok()) {
+    if (!_hookedDisplay) {
+      std::weak_ptr<bool> alive = _alive;
+      d->AddEventListener([this, alive](const SDL_Event& e) {
+        if (alive.lock()) HandleSdlEvent(e);
+      });
+      _hookedDisplay = true;
+    }
+    if (SDL_Window* w = d->renderer()->window()) {
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(w, &ww, &wh);
+      SetWindowSize(ww, wh);
+    }
+  }
   ++_frame;
   _keysDown.clear();
   _keysUp.clear();
@@ -78,9 +97,10 @@ void InputSystem::InjectCancelAll(int framesFromNow) {
   Queue(e, framesFromNow);
 }
 
-void InputSystem::SetScreenSize(int width, int height) {
-  _screenW = std::max(1, width);
-  _screenH = std::max(1, height);
+void InputSystem::SetScreenSize(int width, int height) { Screen::SetSize(width, height); }
+
+Vec2 InputSystem::screenSize() const {
+  return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 
 void InputSystem::SetWindowSize(int width, int height) {
@@ -89,9 +109,10 @@ void InputSystem::SetWindowSize(int width, int height) {
 }
 
 Vec2 InputSystem::FromWindow(int x, int y) const {
-  float sx = _windowW > 0 ? static_cast<float>(_screenW) / _windowW : 1.f;
-  float sy = _windowH > 0 ? static_cast<float>(_screenH) / _windowH : 1.f;
-  return {x * sx, _screenH - y * sy};
+  Vec2 screen = screenSize();
+  float sx = _windowW > 0 ? screen.x / _windowW : 1.f;
+  float sy = _windowH > 0 ? screen.y / _windowH : 1.f;
+  return {x * sx, screen.y - y * sy};
 }
 
 void InputSystem::HandleSdlEvent(const SDL_Event& e) {
@@ -142,7 +163,7 @@ void InputSystem::HandleSdlEvent(const SDL_Event& e) {
       r.kind = RawInput::Kind::Touch;
       r.button = id;
       r.phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
-      r.position = {e.tfinger.x * _screenW, (1.f - e.tfinger.y) * _screenH};
+      r.position = {e.tfinger.x * screenSize().x, (1.f - e.tfinger.y) * screenSize().y};
       break;
     }
     case SDL_KEYDOWN:
@@ -277,7 +298,7 @@ bool Input::GetMouseButtonUp(int b) { auto* s = InputSystem::Get(); return s && 
 Vec3 Input::mousePosition() { auto* s = InputSystem::Get(); return s ? Vec3(s->mousePosition()) : Vec3{}; }
 Vec2 Input::mouseScrollDelta() { auto* s = InputSystem::Get(); return s ? s->mouseScrollDelta() : Vec2{}; }
 int Input::touchCount() { auto* s = InputSystem::Get(); return s ? s->touchCount() : 0; }
-Vec2 Input::screenSize() { auto* s = InputSystem::Get(); return s ? s->screenSize() : Vec2{1080, 1920}; }
+Vec2 Input::screenSize() { return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
 
 Touch Input::GetTouch(int index) {
   auto* s = InputSystem::Get();

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -59,16 +60,22 @@ class InputSystem : public AppModule {
   // The running App's input module, or null when it has none.
   static InputSystem* Get();
 
-  // Starts the frame: the previous frame's edges are cleared and queued events applied.
-  void PollInput(App&) override;
+  InputSystem() = default;
+  ~InputSystem() override;
 
-  // The platform hands every SDL event here; the ones that are input are queued.
+  // Starts the frame: the previous frame's edges are cleared and queued events applied. The first
+  // call also subscribes to the display's SDL events (add the display first, so a frame sees the
+  // events pumped for it).
+  void PollInput(App& app) override;
+
+  // Every SDL event comes here; the ones that are input are queued.
   void HandleSdlEvent(const SDL_Event& e);
-  // Output pixels, used to flip y and to scale touch coordinates; window points, when they
-  // differ from pixels (high-DPI), scale mouse coordinates.
+  // The screen in output pixels (the platform's Screen, which the display keeps current), used
+  // to flip y and to scale touch coordinates. Tests without a display set it here.
   void SetScreenSize(int width, int height);
+  Vec2 screenSize() const;
+  // Window points, when they differ from pixels (high-DPI), scale mouse coordinates.
   void SetWindowSize(int width, int height);
-  Vec2 screenSize() const { return {static_cast<float>(_screenW), static_cast<float>(_screenH)}; }
 
   // Injection for tests and replays; applied at the start of frame + framesFromNow (0: the next).
   void Queue(const RawInput& e, int framesFromNow = 0);
@@ -111,8 +118,9 @@ class InputSystem : public AppModule {
   void ApplyTouch(int fingerId, TouchPhase phase, Vec2 pos);
   Vec2 FromWindow(int x, int y) const;
 
-  int _screenW = 1080, _screenH = 1920;
   int _windowW = 0, _windowH = 0;
+  bool _hookedDisplay = false;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
   int64_t _frame = 0;
   std::vector<Pending> _queue;
 

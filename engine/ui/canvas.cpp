@@ -5,13 +5,13 @@
 
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
-#include "engine/input/input.h"
+#include "engine/platform/screen.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 
 namespace tt {
 
-Vec2 UIScreenSize() { return Input::screenSize(); }
+Vec2 UIScreenSize() { return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
 
 RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
 
@@ -53,8 +53,9 @@ void Canvas::FitToScreen(Vec2 screen) {
   if (rt->localRotation() != Quat::Identity()) rt->SetLocalRotation(Quat::Identity());
 }
 
-void Canvas::ForceUpdateCanvases() {
-  Vec2 screen = UIScreenSize();
+void Canvas::ForceUpdateCanvases() { ForceUpdateCanvases(UIScreenSize()); }
+
+void Canvas::ForceUpdateCanvases(Vec2 screen) {
   for (Canvas* c : RootCanvases()) {
     c->FitToScreen(screen);
     c->rectTransform()->EnsureSynced();

@@ -27,6 +27,7 @@ class Canvas : public Component {
   static std::vector<Canvas*> RootCanvases();
   // Scales, places and lays out every canvas now (the UI does this before input and drawing).
   static void ForceUpdateCanvases();
+  static void ForceUpdateCanvases(Vec2 screenSize);
   // Fits this canvas to a screen of the given size.
   void FitToScreen(Vec2 screenSize);
 
@@ -51,7 +52,7 @@ class CanvasScaler : public Component {
   std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 };
 
-// The screen size the UI lays out for: the display's, or the input module's in tests.
+// The screen size the UI lays out for: the platform's Screen (the display keeps it current).
 Vec2 UIScreenSize();
 
 }  // namespace tt

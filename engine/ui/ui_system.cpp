@@ -2,6 +2,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
+#include "engine/render/display.h"
+#include "engine/render/render_system.h"
 #include "engine/render/shape_batch.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -16,9 +18,18 @@ UISystem::UISystem(App& app) : _app(app) {
   input->onFrame.Subscribe([this, alive](const InputSystem& in) {
     if (alive.lock()) ProcessFrame(in);
   });
+  // Over the world, after the cameras; other overlays pick their order around it.
+  _hook = CanvasHooks::Add(kCanvasHookOrder, [alive](CanvasDrawContext& ctx) {
+    if (!alive.lock()) return;
+    SetUIFonts(&ctx.fonts);
+    DrawCanvases(ctx.batch, &ctx.text, ctx.screenSize);
+  });
 }
 
-UISystem::~UISystem() { *_alive = false; }
+UISystem::~UISystem() {
+  *_alive = false;
+  CanvasHooks::Remove(_hook);
+}
 
 UISystem* UISystem::Get() {
   App* app = App::TryCurrent();
@@ -26,6 +37,8 @@ UISystem* UISystem::Get() {
 }
 
 void UISystem::ProcessFrame(const InputSystem& input) {
+  // Texts measure with the fonts they will be drawn with.
+  if (Display* d = Display::Find(_app); d && d->ok()) SetUIFonts(&d->fonts());
   Canvas::ForceUpdateCanvases();
   _events.Process(input);
 }
@@ -56,7 +69,8 @@ void DrawTree(GameObject* obj, UIDrawContext& ctx, float alpha) {
 }  // namespace
 
 void UISystem::DrawCanvases(ShapeBatch& batch, TextRenderer* text, Vec2 screenSize) {
-  Canvas::ForceUpdateCanvases();
+  // The frame's updates may have moved things; a capture may be drawn at another size.
+  Canvas::ForceUpdateCanvases(screenSize);
   UIDrawContext ctx{batch, text, screenSize.y, 1.f};
   for (Canvas* c : Canvas::RootCanvases()) DrawTree(c->gameObject(), ctx, 1.f);
 }

@@ -19,6 +19,8 @@ class UISystem : public AppModule {
   explicit UISystem(App& app);
   ~UISystem() override;
 
+  static constexpr int kCanvasHookOrder = 0;
+
   static UISystem* Get();
   EventSystem& events() { return _events; }
 

@@ -6,7 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics2d.h"
-#include "engine/render/camera2d.h"
+#include "engine/render/camera.h"
 #include "tests/engine/core/test_app.h"
 
 namespace tt {
@@ -17,12 +17,14 @@ class GestureTest : public test::AppTest {
  protected:
   GestureTest() {
     input.SetScreenSize(540, 960);
-    TouchGestures::SetMainCamera(&camera);
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->transform()->SetPosition({0, 0, -10});
+    camera = cam->AddComponent<Camera>();
   }
-  Vec2 ScreenOf(Vec2 world) { return WorldToScreenPoint(camera, world); }
+  Vec2 ScreenOf(Vec2 world) { return camera->WorldToScreenPoint(Vec3(world)).xy(); }
 
   InputSystem& input = app.AddModule<InputSystem>();
-  Camera2D camera;
+  Camera* camera = nullptr;
 };
 
 TEST_F(GestureTest, FingerUpIsRaisedOncePerFingerWithItsPosition) {
