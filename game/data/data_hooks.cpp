@@ -31,8 +31,6 @@ void DataHooks::RefreshStreakLine() const {
   if (refreshStreakLine) refreshStreakLine();
 }
 
-bool DataHooks::IsStateBusy() const { return isStateBusy ? isStateBusy() : App::Current().isPaused(); }
-
 int DataHooks::BuildNumber() const {
   if (buildNumber) return buildNumber();
   // "1.2.3" → 10203, so later versions always count higher.
@@ -40,5 +38,11 @@ int DataHooks::BuildNumber() const {
   std::sscanf(TALETAP_VERSION, "%d.%d.%d", &major, &minor, &patch);
   return major * 10000 + minor * 100 + patch;
 }
+
+}  // namespace tt
+
+namespace tt {
+
+RewardedHooks& RewardedHooks::Current() { return App::Current().Statics<RewardedHooks>(); }
 
 }  // namespace tt

@@ -1,6 +1,6 @@
 #pragma once
 // The outside services the player's data reports to (analytics, toasts, the ads manager's banner,
-// the UI manager, the debug panel, the state machine, the build number). Their owners plug
+// the UI manager, the debug panel, the build number). Their owners plug
 // themselves in here; unplugged, each falls back to a log line or a neutral answer. Held by the
 // running App, so every test starts with none plugged.
 #include <functional>
@@ -19,8 +19,6 @@ struct DataHooks {
   std::function<void()> deleteScreenshot;
   // The debug panel refreshes its streak line.
   std::function<void()> refreshStreakLine;
-  // True while the state machine is marked busy (the application is paused).
-  std::function<bool()> isStateBusy;
   // The application's build number; unplugged it is derived from the version.
   std::function<int()> buildNumber;
 
@@ -31,8 +29,21 @@ struct DataHooks {
   void UpdateBannerArea() const;
   void DeleteScreenshot() const;
   void RefreshStreakLine() const;
-  bool IsStateBusy() const;
   int BuildNumber() const;
+};
+
+}  // namespace tt
+
+namespace tt {
+
+// The rewarded-video request of the ads manager, as the coin manager needs it: it answers with
+// whether the video was watched to the end (ShowSuccess) and the ads manager's event code, which
+// the notice hook turns into the matching message.
+struct RewardedHooks {
+  std::function<void(const std::string& placement, const std::string& item, std::function<void(bool, int)> done)> showRewarded;
+  std::function<void(int adEvent)> showNotice;
+
+  static RewardedHooks& Current();
 };
 
 }  // namespace tt

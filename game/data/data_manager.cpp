@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "game/data/data_hooks.h"
 #include "game/data/game_data_codec.h"
+#include "game/flow/game_state_manager.h"
 #include "game/util/file_extend.h"
 
 namespace tt {
@@ -120,7 +121,7 @@ void DataManager::OnDestroy() {
 }
 
 void DataManager::OnApplicationPause(bool paused) {
-  if (paused && saveOnPause && !DataHooks::Current().IsStateBusy()) Save(false);
+  if (paused && saveOnPause && !GameStateManager::isBusy()) Save(false);
 }
 
 void DataManager::OnApplicationQuit() {

@@ -163,49 +163,47 @@ void WebRequest::Run() {
         _total = bytes.size();
         sink(reinterpret_cast<const char*>(bytes.data()), bytes.size());
       }
-    } else if (StartsWith(_url, "http://")) {
-      const std::string rest = _url.substr(7);
-      const size_t slash = rest.find('/');
-      const std::string hostPort = rest.substr(0, slash);
-      const std::string path = slash == std::string::npos ? "/" : rest.substr(slash);
-      std::string host = hostPort;
-      int port = 80;
-      if (const size_t colon = hostPort.rfind(':'); colon != std::string::npos && hostPort.find(']') == std::string::npos) {
-        host = hostPort.substr(0, colon);
-        port = std::atoi(hostPort.c_str() + colon + 1);
-      }
-      if (host.empty() || port <= 0 || port > 65535) {
+    } else if (StartsWith(_url, "http://") || StartsWith(_url, "https://")) {
+      const size_t hostStart = _url.find("://") + 3;
+      const size_t slash = _url.find('/', hostStart);
+      const std::string origin = _url.substr(0, slash);
+      const std::string path = slash == std::string::npos ? "/" : _url.substr(slash);
+      if (origin.size() <= hostStart) {
         fail("bad address " + _url);
       } else {
-        httplib::Client client(host, port);
-        client.set_connection_timeout(10);
-        // The callers' stall timers decide when a slow server is given up; this only ends a dead one.
-        client.set_read_timeout(60);
-        {
-          std::lock_guard lock(_mutex);
-          _client = &client;
-        }
-        if (!_aborted) {
-          auto result = client.Get(
-              path, httplib::Headers{},
-              [this](const httplib::Response& r) {
-                std::lock_guard lock(_mutex);
-                _status = r.status;
-                if (r.has_header("Content-Length")) _total = std::strtoull(r.get_header_value("Content-Length").c_str(), nullptr, 10);
-                return !_aborted.load();
-              },
-              sink);
-          if (!result) fail(_aborted ? "aborted" : httplib::to_string(result.error()));
-          else {
-            std::lock_guard lock(_mutex);
-            _status = result->status;
-            if (_status >= 400 && _error.empty()) _error = "HTTP/1.1 " + std::to_string(_status);
-          }
+        httplib::Client client(origin);
+        if (!client.is_valid()) {
+          fail("bad address " + _url);
         } else {
-          fail("aborted");
+          client.set_connection_timeout(10);
+          // The callers' stall timers decide when a slow server is given up; this only ends a dead one.
+          client.set_read_timeout(60);
+          {
+            std::lock_guard lock(_mutex);
+            _client = &client;
+          }
+          if (!_aborted) {
+            auto result = client.Get(
+                path, httplib::Headers{},
+                [this](const httplib::Response& r) {
+                  std::lock_guard lock(_mutex);
+                  _status = r.status;
+                  if (r.has_header("Content-Length")) _total = std::strtoull(r.get_header_value("Content-Length").c_str(), nullptr, 10);
+                  return !_aborted.load();
+                },
+                sink);
+            if (!result) fail(_aborted ? "aborted" : httplib::to_string(result.error()));
+            else {
+              std::lock_guard lock(_mutex);
+              _status = result->status;
+              if (_status >= 400 && _error.empty()) _error = "HTTP/1.1 " + std::to_string(_status);
+            }
+          } else {
+            fail("aborted");
+          }
+          std::lock_guard lock(_mutex);
+          _client = nullptr;
         }
-        std::lock_guard lock(_mutex);
-        _client = nullptr;
       }
     } else {
       fail("unsupported address " + _url);
@@ -292,8 +290,9 @@ fs::path FileExtend::ContentDir() {
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     fs::path dir = exe.parent_path();
+    // The source tree's content/ (build folders may hold generated ones without catalogs).
     for (int i = 0; i < 6 && !dir.empty(); ++i, dir = dir.parent_path()) {
-      if (fs::is_directory(dir / "content", ec)) return dir / "content";
+      if (fs::is_directory(dir / "content" / "catalogs", ec)) return dir / "content";
       if (dir == dir.root_path()) break;
     }
   }
@@ -447,7 +446,9 @@ Sequence FileExtend::DOLoadTexture(Result<Texture> result, std::string url) {
 
 Sequence FileExtend::DOLoadSprite(std::function<void(std::shared_ptr<Sprite>)> result, std::string url) {
   auto outcome = std::make_shared<std::pair<std::shared_ptr<Texture>, FileStatus>>(nullptr, FileStatus::Fail);
-  co_await DOLoadTexture([outcome](std::shared_ptr<Texture> t, FileStatus s) { *outcome = {std::move(t), s}; }, url);
+  Result<Texture> onTexture = [outcome](std::shared_ptr<Texture> t, FileStatus s) { *outcome = {std::move(t), s}; };
+  Sequence load = DOLoadTexture(std::move(onTexture), url);
+  co_await std::move(load);
   std::shared_ptr<Sprite> sprite;
   if (outcome->second == FileStatus::Success && outcome->first) {
     try {

@@ -46,7 +46,7 @@ struct TextAsset {
 // memory or, for downloads, to a temporary file renamed over the target only when complete.
 class WebRequest {
  public:
-  // "http://host[:port]/path" or "file:///absolute/path". Starts at once.
+  // "http(s)://host[:port]/path" or "file:///absolute/path". Starts at once.
   static std::shared_ptr<WebRequest> Get(std::string url, std::filesystem::path toFile = {});
   ~WebRequest();
   WebRequest(const WebRequest&) = delete;
@@ -207,10 +207,12 @@ Sequence FileExtend::DOGetRes(Result<T> result, std::string fileName) {
     if (result) result(nullptr, FileStatus::Fail);
     co_return;
   } else {
-    // Boxes, not references into this frame: a nested sequence may outlive a stopped parent.
+    // Boxes, not references into this frame: a nested sequence may outlive a stopped parent. Nested
+    // sequences are named before they are awaited: GCC 12 mishandles temporaries in co_await.
     auto found = std::make_shared<std::optional<Found>>();
-    co_await DOGetResource([found](std::optional<Found> f) { *found = std::move(f); }, fileName,
-                           kText ? ResKind::Text : kAudio ? ResKind::Audio : ResKind::Texture);
+    std::function<void(std::optional<Found>)> onFound = [found](std::optional<Found> f) { *found = std::move(f); };
+    Sequence lookup = DOGetResource(std::move(onFound), fileName, kText ? ResKind::Text : kAudio ? ResKind::Audio : ResKind::Texture);
+    co_await std::move(lookup);
     if (!*found) {
       if (result) result(nullptr, FileStatus::NotFound);
       co_return;
@@ -243,7 +245,9 @@ Sequence FileExtend::DOGet(Result<T> result, std::string fileName, std::string u
   if (!std::filesystem::exists(*path, ec)) {
     Log::Info("[FileHelper] DOGet: fileName is not exit -> download");
     auto outcome = std::make_shared<std::pair<std::string, FileStatus>>("", FileStatus::Fail);
-    co_await DODownload([outcome](std::string p, FileStatus s) { *outcome = {std::move(p), s}; }, fileName, url, 10);
+    PathResult onDownloaded = [outcome](std::string p, FileStatus s) { *outcome = {std::move(p), s}; };
+    Sequence download = DODownload(std::move(onDownloaded), fileName, url, 10);
+    co_await std::move(download);
     if (outcome->first.empty()) {
       if (result) result(nullptr, outcome->second);
       co_return;
@@ -252,7 +256,8 @@ Sequence FileExtend::DOGet(Result<T> result, std::string fileName, std::string u
     Log::Info("[FileHelper] DOGet: " + fileName + " is exit -> load");
   }
   if (std::filesystem::exists(*path, ec)) {
-    co_await DOLoad<T>(std::move(result), url, fileName, 10, true);
+    Sequence load = DOLoad<T>(std::move(result), url, fileName, 10, true);
+    co_await std::move(load);
   } else if (result) {
     result(nullptr, FileStatus::Fail);
   }
@@ -263,9 +268,11 @@ Sequence FileExtend::DOLoad(Result<T> result, std::string url, std::string fileN
                             bool /*deleteIfError*/) {
   // Errors always drop the cached file: a broken cache entry would otherwise fail forever.
   if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
-    co_await DOLoadBytes(std::move(result), url, fileName, true);
+    Sequence load = DOLoadBytes(std::move(result), url, fileName, true);
+    co_await std::move(load);
   } else if constexpr (std::is_same_v<T, AudioClip>) {
-    co_await DOLoadAudioClip(std::move(result), url, fileName, true);
+    Sequence load = DOLoadAudioClip(std::move(result), url, fileName, true);
+    co_await std::move(load);
   } else {
     if (result) result(nullptr, FileStatus::Fail);
   }
@@ -274,7 +281,11 @@ Sequence FileExtend::DOLoad(Result<T> result, std::string url, std::string fileN
 template <class T>
 Sequence FileExtend::DODownloadJson(Result<T> result, std::string url) {
   auto text = std::make_shared<std::optional<std::string>>();
-  co_await DOGetText([text](std::optional<std::string> t, std::string) { *text = std::move(t); }, url);
+  std::function<void(std::optional<std::string>, std::string)> onText = [text](std::optional<std::string> t, std::string) {
+    *text = std::move(t);
+  };
+  Sequence get = DOGetText(std::move(onText), url);
+  co_await std::move(get);
   if (!*text || (*text)->empty()) {
     if (result) result(nullptr, FileStatus::Fail);
     co_return;

@@ -1,0 +1,60 @@
+#pragma once
+// A fresh App per test in its own empty data folder, with the log lines kept for checks.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/app.h"
+
+namespace tt::test {
+
+inline std::filesystem::path DataTestFolder() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  auto dir = std::filesystem::temp_directory_path() /
+             ("taletap-data-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+inline AppConfig DataTestConfig() {
+  AppConfig c;
+  c.dataDir = DataTestFolder();
+  c.logToStderr = false;
+  c.logToFile = false;
+  c.fixedStep = 1.0 / 60.0;
+  return c;
+}
+
+class DataTest : public ::testing::Test {
+ protected:
+  DataTest() {
+    app.logger().AddListener([this](const LogLine& l) { log.push_back(l); });
+  }
+  ~DataTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  // Lines containing text, at the given level or any.
+  int LogCount(const std::string& text, std::optional<LogLevel> level = std::nullopt) const {
+    int n = 0;
+    for (const LogLine& l : log)
+      if (l.text.find(text) != std::string::npos && (!level || l.level == *level)) ++n;
+    return n;
+  }
+  std::string LogText() const {
+    std::string all;
+    for (const LogLine& l : log) all += l.text + "\n";
+    return all;
+  }
+
+  std::vector<LogLine> log;  // declared before the App, which may log while it tears down
+  App app{DataTestConfig()};
+  std::filesystem::path dir = app.dataDir();
+};
+
+}  // namespace tt::test

@@ -1,0 +1,211 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/serial/nrbf_reader.h"
+#include "engine/serial/nrbf_writer.h"
+#include "game/data/game_data_codec.h"
+#include "game/data/game_data_json.h"
+#include "tests/game/data/data_test_app.h"
+
+namespace tt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DataTest;
+
+// A save with every member away from its default, and a few items per list.
+GameData FilledSave() {
+  GameData g;
+  UserData& u = *g.user;
+  u.level = 12;
+  u.selectedLevel = 3;
+  u.isShopTutShowed = true;
+  u.isStoryUnlocked = {true, false, true, false, false};
+  u.isPremiumOfferShowed = {false, true, false, false, true};
+  u.premiumLevels = {1, 2, 3, 4, 5};
+  u.currentStory = 2;
+  u.lastTimeUpdate = "12/23/2026 5:37:28 AM";
+  u.fistTimeOpen = "1/2/2025 11:00:00 PM";
+  u._isRemovedAds = true;
+  u._scaleCoin = 1.25f;
+  u._limitedDateTime = 638700000000000000;
+  u.limitedPassTimeCountDown = 12.5;
+  u.coin = 1234;
+  u.totalCoinEarn = 5000;
+  u.totalCoinSpend = 3766;
+  u.totalPurchased = 1;
+  u.versionInstall = 100;
+  u.versionCurrent = 102;
+  u.session = 9;
+  u.totalPlay = 40;
+  u.totalWin = 11;
+  u.totalTimePlay = 3600;
+  u.totalAdRewarded = 7;
+  u.abTesting = "B";
+  u.source = std::nullopt;
+  u.remainSpinTime = -1;
+  u.timeOnQuitSpinner = DateTime{638700000000000000, DateTimeKind::Local};
+  u.isGiftOpenedString = "True_False_False";
+  u.isGiftOpened = {true, false, true};
+  u.email = "player@example.com";
+  u.name = "Ünïcode ✓";
+  int n = 0;
+  for (auto* list : g.lists()) {
+    for (int i = 0; i < 3 + n % 4; ++i) {
+      SaveData s;
+      s.id = "item_" + std::to_string(n) + "_" + std::to_string(i);
+      s.isUnlocked = i % 2 == 0;
+      s.isSelected = i == 0;
+      s.count = i;
+      s.unlockPay = 10 * i;
+      list->push_back(s);
+    }
+    ++n;
+  }
+  g.walls[1].unlockType = UnlockType::Ads;
+  g.walls[1].name = "";
+  return g;
+}
+
+std::vector<uint8_t> Encode(const GameData& g) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(GameDataCodec::Encode(g, bytes, error)) << error;
+  return bytes;
+}
+
+class GameDataCodecTest : public DataTest {};
+
+TEST_F(GameDataCodecTest, EveryMemberSurvivesARoundTrip) {
+  const GameData g = FilledSave();
+  const auto bytes = Encode(g);
+  std::string error;
+  auto back = GameDataCodec::Decode(bytes, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(GameDataJson::ToJson(*back), GameDataJson::ToJson(g));
+  // And the re-encoded bytes are the same bytes.
+  EXPECT_EQ(Encode(*back), bytes);
+}
+
+TEST_F(GameDataCodecTest, ARecordWithoutPlayerReadsAsSuch) {
+  GameData g;
+  g.user.reset();
+  std::string error;
+  auto back = GameDataCodec::Decode(Encode(g), error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_FALSE(back->user);
+}
+
+TEST_F(GameDataCodecTest, ForeignOrMisshapenGraphsAreRefusedWithAReason) {
+  // Another class at the root.
+  {
+    NrbfGraph g;
+    auto s = std::make_shared<NrbfClassSchema>();
+    s->name = "Settings";
+    s->library = std::string(kNrbfGameLibrary);
+    s->members.push_back({"volume", NrbfType::Primitive(NrbfPrimitive::Int32)});
+    g.SetRoot(g.NewClass(s));
+    auto bytes = WriteNrbf(g);
+    ASSERT_TRUE(bytes);
+    std::string error;
+    EXPECT_FALSE(GameDataCodec::Decode(bytes.value(), error));
+    EXPECT_THAT(error, ::testing::HasSubstr("expected a GameData object, found Settings"));
+  }
+  // A member of the player record with another type.
+  {
+    NrbfGraph g = GameDataCodec::ToGraph(GameData());
+    NrbfClass* user = g.rootClass()->values[0].AsClass();
+    ASSERT_TRUE(user);
+    auto changed = std::make_shared<NrbfClassSchema>(user->schema());
+    changed->members[size_t(changed->FindMember("coin"))].type = NrbfType::Primitive(NrbfPrimitive::Int64);
+    NrbfClass* replacement = g.NewClass(changed);
+    replacement->values = user->values;
+    replacement->values[size_t(changed->FindMember("coin"))] = int64_t(5);
+    g.rootClass()->values[0] = NrbfValue(replacement);
+    auto bytes = WriteNrbf(g);
+    ASSERT_TRUE(bytes) << bytes.error().ToString();
+    std::string error;
+    EXPECT_FALSE(GameDataCodec::Decode(bytes.value(), error));
+    EXPECT_THAT(error, ::testing::HasSubstr("member coin"));
+  }
+  // Truncation and trailing junk are stream errors with an offset.
+  const auto good = Encode(FilledSave());
+  for (size_t cut : {size_t(0), size_t(10), good.size() / 2, good.size() - 1}) {
+    std::string error;
+    EXPECT_FALSE(GameDataCodec::Decode(std::span<const uint8_t>(good.data(), cut), error)) << cut;
+    EXPECT_THAT(error, ::testing::StartsWith("offset ")) << cut;
+  }
+  auto longer = good;
+  longer.push_back(0);
+  std::string error;
+  EXPECT_FALSE(GameDataCodec::Decode(longer, error));
+}
+
+// Runs a command line; its exit code.
+int RunCommand(const std::string& cmd) {
+  const int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(GameDataCodecTest, BytesAreThoseOfMonosBinaryFormatter) {
+  const std::string peer = TALETAP_NRBF_PEER, mono = TALETAP_MONO;
+  if (peer.empty() || mono.empty() || !fs::exists(peer)) GTEST_SKIP() << "mono or the peer program is not built";
+  for (const GameData& g : {GameData(), FilledSave()}) {
+    std::ofstream(dir / "save.json") << GameDataJson::ToJson(g).dump();
+    ASSERT_EQ(RunCommand(mono + " " + peer + " write " + (dir / "save.json").string() + " " + (dir / "mono.gd").string()), 0);
+    const std::string monoBytes = ReadAll(dir / "mono.gd");
+    const auto ours = Encode(g);
+    EXPECT_EQ(std::string(ours.begin(), ours.end()), monoBytes);
+    // And what Mono reads back from our bytes is the same save.
+    std::ofstream(dir / "ours.gd", std::ios::binary).write(reinterpret_cast<const char*>(ours.data()), std::streamsize(ours.size()));
+    ASSERT_EQ(RunCommand(mono + " " + peer + " dump " + (dir / "ours.gd").string() + " > " + (dir / "dump.json").string()), 0);
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(dir / "dump.json")), nlohmann::json::parse(GameDataJson::ToJson(g).dump()));
+  }
+}
+
+TEST_F(GameDataCodecTest, SaveToolDumpsAndMakesSaves) {
+  const std::string tool = TALETAP_SAVETOOL;
+  const GameData g = FilledSave();
+  const auto bytes = Encode(g);
+  std::ofstream(dir / "in.gd", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  ASSERT_EQ(RunCommand(tool + " dump " + (dir / "in.gd").string() + " > " + (dir / "dump.json").string()), 0);
+  const std::string dumped = ReadAll(dir / "dump.json");
+  // Members in file order: the record's own fields, then its bases'.
+  EXPECT_LT(dumped.find("\"level\""), dumped.find("\"versionInstall\""));
+  EXPECT_LT(dumped.find("\"versionInstall\""), dumped.find("\"email\""));
+  ASSERT_EQ(RunCommand(tool + " make " + (dir / "dump.json").string() + " " + (dir / "out.gd").string()), 0);
+  EXPECT_EQ(ReadAll(dir / "out.gd"), std::string(bytes.begin(), bytes.end()));
+
+  // Bad input: a clear message and exit code 2.
+  std::ofstream(dir / "bad.json") << R"({"user": null})";
+  std::ofstream(dir / "typo.json") << "{nope";
+  std::ofstream(dir / "junk.gd") << "junk";
+  auto j = nlohmann::json::parse(dumped);
+  j["user"]["coin"] = "many";
+  std::ofstream(dir / "coin.json") << j.dump();
+  const std::string err = (dir / "err.txt").string();
+  EXPECT_EQ(RunCommand(tool + " make " + (dir / "bad.json").string() + " " + (dir / "x.gd").string() + " 2> " + err), 2);
+  EXPECT_THAT(ReadAll(err), ::testing::HasSubstr("walls is missing"));
+  EXPECT_EQ(RunCommand(tool + " make " + (dir / "coin.json").string() + " " + (dir / "x.gd").string() + " 2> " + err), 2);
+  EXPECT_THAT(ReadAll(err), ::testing::HasSubstr("user.coin must be a 32-bit integer"));
+  EXPECT_EQ(RunCommand(tool + " make " + (dir / "typo.json").string() + " " + (dir / "x.gd").string() + " 2> " + err), 2);
+  EXPECT_THAT(ReadAll(err), ::testing::HasSubstr("is not valid JSON"));
+  EXPECT_EQ(RunCommand(tool + " dump " + (dir / "junk.gd").string() + " 2> " + err), 2);
+  EXPECT_THAT(ReadAll(err), ::testing::HasSubstr("is not a save file: offset "));
+  EXPECT_EQ(RunCommand(tool + " dump " + (dir / "absent.gd").string() + " 2> " + err), 2);
+  EXPECT_EQ(RunCommand(tool + " frobnicate 2> " + err), 2);
+  EXPECT_THAT(ReadAll(err), ::testing::HasSubstr("usage: savetool"));
+  EXPECT_FALSE(fs::exists(dir / "x.gd"));
+}
+
+}  // namespace
+}  // namespace tt

@@ -1,0 +1,287 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "engine/core/game_object.h"
+#include "game/data/game_data_codec.h"
+#include "game/util/file_extend.h"
+#include "tests/game/data/data_test_app.h"
+
+namespace tt {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DataTest;
+
+// An HTTP server on a loopback port for the length of one test.
+class LoopbackServer {
+ public:
+  LoopbackServer() {
+    port = server.bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~LoopbackServer() {
+    stopping = true;
+    server.stop();
+    thread.join();
+  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+
+  httplib::Server server;
+  std::atomic<bool> stopping{false};
+  std::atomic<int> hits{0};
+  int port = 0;
+  std::thread thread;
+};
+
+class FileExtendTest : public DataTest {
+ protected:
+  FileExtendTest() {
+    host = GameObject::Create("Files");
+    files = host->AddComponent<FileExtend>();
+  }
+  // Steps frames until done() or the frame budget runs out; sleeps so real and game time agree.
+  void StepUntil(const std::function<bool()>& done, int frames = 1200, int sleepMs = 0) {
+    for (int i = 0; i < frames && !done(); ++i) {
+      app.Step();
+      if (sleepMs) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+    }
+  }
+  static std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  GameObject* host;
+  FileExtend* files;
+};
+
+TEST_F(FileExtendTest, SaveReplacesTheFileWholeAndLoadsItBack) {
+  GameData big;
+  for (int i = 0; i < 50; ++i) {
+    SaveData s;
+    s.id = "item_" + std::to_string(i);
+    s.isUnlocked = true;
+    big.walls.push_back(s);
+  }
+  ASSERT_TRUE(FileExtend::SaveData("GameData", big));
+  EXPECT_EQ(LogCount("[SaveData] Done: GameData\n" + (dir / "GameData.gd").string()), 1);
+  const auto bigSize = fs::file_size(dir / "GameData.gd");
+
+  GameData small;
+  small.user->coin = 42;
+  ASSERT_TRUE(FileExtend::SaveData("GameData", small));
+  EXPECT_LT(fs::file_size(dir / "GameData.gd"), bigSize);
+  // The second save names the moment, as the file already existed.
+  EXPECT_EQ(LogCount("[SaveData] Done: GameData \n"), 0);
+  EXPECT_EQ(LogCount("[SaveData] Done: GameData "), 1);
+  // No temporary file is left beside the save.
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(dir)) entries += e.path().filename() != "settings.json";
+  EXPECT_EQ(entries, 1);
+
+  auto loaded = FileExtend::LoadData<GameData>("GameData");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->user->coin, 42);
+  EXPECT_TRUE(loaded->walls.empty());
+  EXPECT_EQ(LogCount("[LoadData] Done: GameData"), 1);
+}
+
+TEST_F(FileExtendTest, MissingForeignAndTruncatedFilesLoadAsNothing) {
+  EXPECT_FALSE(FileExtend::LoadData<GameData>("GameData"));
+  EXPECT_EQ(LogCount("[LoadData] Error GameData NOT found", LogLevel::Warning), 1);
+
+  std::ofstream(dir / "GameData.gd") << "this is not a save";
+  EXPECT_FALSE(FileExtend::LoadData<GameData>("GameData"));
+  EXPECT_EQ(LogCount("[LoadData]: Exception: GameData offset ", LogLevel::Error), 1) << LogText();
+
+  GameData g;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(GameDataCodec::Encode(g, bytes, error));
+  std::ofstream(dir / "GameData.gd", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size() / 2));
+  EXPECT_FALSE(FileExtend::LoadData<GameData>("GameData"));
+  EXPECT_EQ(LogCount("[LoadData]: Exception: GameData", LogLevel::Error), 2);
+}
+
+TEST_F(FileExtendTest, DeleteRemovesTheSaveAndIgnoresAMissingFile) {
+  GameData g;
+  ASSERT_TRUE(FileExtend::SaveData("GameData", g));
+  FileExtend::DeleteData("GameData");
+  EXPECT_FALSE(fs::exists(dir / "GameData.gd"));
+  FileExtend::DeleteFile(dir / "GameData.gd");
+  EXPECT_EQ(LogCount("[WWWWHeper]"), 0);
+}
+
+TEST_F(FileExtendTest, NamesFromOutsideStayInsideTheDataFolder) {
+  for (const char* bad : {"", "../escape.bin", "a/../../b", "/etc/passwd", "a/./b", "dir/"}) {
+    std::string why;
+    EXPECT_FALSE(FileExtend::SafeDataPath(bad, &why)) << bad;
+    EXPECT_FALSE(why.empty());
+  }
+  EXPECT_EQ(*FileExtend::SafeDataPath("cache/song.ogg"), dir / "cache/song.ogg");
+  EXPECT_EQ(*FileExtend::SafeDataPath("a..b"), dir / "a..b");
+}
+
+TEST_F(FileExtendTest, DownloadWritesTheFileAndThenServesItFromTheCache) {
+  LoopbackServer srv;
+  srv.server.Get("/pack.bin", [&](const httplib::Request&, httplib::Response& res) {
+    ++srv.hits;
+    res.set_content(std::string(100000, 'x'), "application/octet-stream");
+  });
+  std::vector<float> progress;
+  FileExtend::AddProcessChanged([&](float p) { progress.push_back(p); });
+  std::optional<std::pair<std::string, FileStatus>> got;
+  files->StartSequence(FileExtend::DODownload([&](std::string p, FileStatus s) { got.emplace(p, s); }, "cache/pack.bin",
+                                              srv.Url("/pack.bin"), 5));
+  StepUntil([&] { return got.has_value(); }, 2000, 1);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->second, FileStatus::Success);
+  EXPECT_EQ(got->first, (dir / "cache/pack.bin").string());
+  EXPECT_EQ(ReadAll(dir / "cache/pack.bin").size(), 100000u);
+  EXPECT_FALSE(fs::exists(dir / "cache/pack.bin.download"));
+  EXPECT_EQ(LogCount("Successfully downloaded and saved to "), 1);
+
+  got.reset();
+  files->StartSequence(FileExtend::DODownload([&](std::string p, FileStatus s) { got.emplace(p, s); }, "cache/pack.bin",
+                                              srv.Url("/pack.bin"), 5));
+  ASSERT_TRUE(got);  // a cache hit answers at once
+  EXPECT_EQ(got->second, FileStatus::Success);
+  EXPECT_EQ(srv.hits, 1);
+}
+
+TEST_F(FileExtendTest, DownloadFailuresLeaveNoFile) {
+  LoopbackServer srv;
+  srv.server.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+  struct Case {
+    std::string name, url;
+    FileStatus status;
+  };
+  const Case cases[] = {
+      {"a.bin", srv.Url("/missing"), FileStatus::Fail},
+      {"b.bin", "", FileStatus::Fail},
+      {"../outside.bin", srv.Url("/missing"), FileStatus::Fail},
+      {"c.bin", "http://127.0.0.1:1/nothing-listens", FileStatus::Fail},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::pair<std::string, FileStatus>> got;
+    files->StartSequence(FileExtend::DODownload([&](std::string p, FileStatus s) { got.emplace(p, s); }, c.name, c.url, 5));
+    StepUntil([&] { return got.has_value(); }, 2000, 1);
+    ASSERT_TRUE(got) << c.name;
+    EXPECT_EQ(got->second, c.status) << c.name;
+    EXPECT_EQ(got->first, "") << c.name;
+    EXPECT_FALSE(fs::exists(dir / c.name)) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(dir.parent_path() / "outside.bin"));
+}
+
+TEST_F(FileExtendTest, AStalledDownloadTimesOutButASlowOneDoesNot) {
+  LoopbackServer srv;
+  // Sends a first chunk and then nothing until the test ends.
+  srv.server.Get("/stall", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1000, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
+      if (offset == 0) return sink.write(std::string(10, 'a').data(), 10);
+      while (!srv.stopping) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return false;
+    });
+  });
+  // Trickles 20 bytes, one every 50 ms: slow, but never stalled for the 0.5 s limit.
+  srv.server.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(20, "application/octet-stream", [&](size_t, size_t, httplib::DataSink& sink) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      return !srv.stopping && sink.write("b", 1);
+    });
+  });
+
+  std::optional<std::pair<std::string, FileStatus>> stalled, slow;
+  files->StartSequence(FileExtend::DODownload([&](std::string p, FileStatus s) { stalled.emplace(p, s); }, "stall.bin",
+                                              srv.Url("/stall"), 0.5f));
+  StepUntil([&] { return stalled.has_value(); }, 600, 2);
+  ASSERT_TRUE(stalled);
+  EXPECT_EQ(stalled->second, FileStatus::TimeOut);
+  EXPECT_EQ(stalled->first, "");
+  EXPECT_EQ(LogCount("[FileHelper] DODownloadFile -> TimeOut: "), 1);
+
+  files->StartSequence(FileExtend::DODownload([&](std::string p, FileStatus s) { slow.emplace(p, s); }, "slow.bin",
+                                              srv.Url("/slow"), 0.5f));
+  StepUntil([&] { return slow.has_value(); }, 1500, 2);
+  ASSERT_TRUE(slow);
+  EXPECT_EQ(slow->second, FileStatus::Success);
+  EXPECT_EQ(ReadAll(dir / "slow.bin"), std::string(20, 'b'));
+  EXPECT_FALSE(fs::exists(dir / "stall.bin"));
+  EXPECT_FALSE(fs::exists(dir / "stall.bin.download"));
+}
+
+struct Remote {
+  int version = 0;
+  std::string name;
+};
+void from_json(const nlohmann::json& j, Remote& r) {
+  j.at("version").get_to(r.version);
+  j.at("name").get_to(r.name);
+}
+
+TEST_F(FileExtendTest, LoadersReadBytesAndJsonAndReportEmptyOrBadBodies) {
+  LoopbackServer srv;
+  srv.server.Get("/data", [](const httplib::Request&, httplib::Response& res) { res.set_content("payload", "text/plain"); });
+  srv.server.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
+  srv.server.Get("/config", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"version": 3, "name": "remote"})", "application/json");
+  });
+  srv.server.Get("/broken", [](const httplib::Request&, httplib::Response& res) { res.set_content("{nope", "application/json"); });
+
+  std::optional<FileStatus> bytesStatus, emptyStatus;
+  std::shared_ptr<std::vector<uint8_t>> bytes;
+  files->StartSequence(FileExtend::DOLoadBytes([&](auto b, FileStatus s) { bytes = b; bytesStatus = s; }, srv.Url("/data"), "", false));
+  files->StartSequence(FileExtend::DOLoadBytes([&](auto, FileStatus s) { emptyStatus = s; }, srv.Url("/empty"), "", false));
+  std::optional<FileStatus> jsonStatus, brokenStatus;
+  std::shared_ptr<Remote> remote;
+  files->StartSequence(FileExtend::DODownloadJson<Remote>([&](auto r, FileStatus s) { remote = r; jsonStatus = s; }, srv.Url("/config")));
+  files->StartSequence(FileExtend::DODownloadJson<Remote>([&](auto, FileStatus s) { brokenStatus = s; }, srv.Url("/broken")));
+  StepUntil([&] { return bytesStatus && emptyStatus && jsonStatus && brokenStatus; }, 2000, 1);
+  EXPECT_EQ(bytesStatus, FileStatus::Success);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "payload");
+  EXPECT_EQ(emptyStatus, FileStatus::NotFound);
+  EXPECT_EQ(jsonStatus, FileStatus::Success) << LogText();
+  ASSERT_TRUE(remote);
+  EXPECT_EQ(remote->version, 3);
+  EXPECT_EQ(remote->name, "remote");
+  EXPECT_EQ(brokenStatus, FileStatus::Exception);
+}
+
+TEST_F(FileExtendTest, ACachedFileIsLoadedInsteadOfTheAddress) {
+  std::ofstream(dir / "cached.bin") << "from cache";
+  std::shared_ptr<std::vector<uint8_t>> got;
+  std::optional<FileStatus> status;
+  FileExtend::Get<std::vector<uint8_t>>([&](auto b, FileStatus s) { got = b; status = s; }, "cached.bin",
+                                        "http://127.0.0.1:1/never-asked");
+  StepUntil([&] { return status.has_value(); }, 600, 1);
+  ASSERT_EQ(status, FileStatus::Success);
+  EXPECT_EQ(std::string(got->begin(), got->end()), "from cache");
+}
+
+TEST_F(FileExtendTest, PackedResourcesComeFromTheContentFolder) {
+  std::optional<FileStatus> status, missing, unsupported, escaping;
+  std::shared_ptr<TextAsset> text;
+  files->StartSequence(FileExtend::DOGetRes<TextAsset>([&](auto t, FileStatus s) { text = t; status = s; }, "config/game_config"));
+  files->StartSequence(FileExtend::DOGetRes<TextAsset>([&](auto, FileStatus s) { missing = s; }, "config/nothing_here"));
+  files->StartSequence(FileExtend::DOGetRes<int>([&](auto, FileStatus s) { unsupported = s; }, "config/game_config"));
+  files->StartSequence(FileExtend::DOGetRes<TextAsset>([&](auto, FileStatus s) { escaping = s; }, "../CMakeLists"));
+  StepUntil([&] { return status && missing && escaping; }, 600, 1);
+  EXPECT_EQ(status, FileStatus::Success);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->text.find("\"gameConfig\""), std::string::npos);
+  EXPECT_EQ(missing, FileStatus::NotFound);
+  EXPECT_EQ(unsupported, FileStatus::Fail);
+  EXPECT_EQ(escaping, FileStatus::NotFound);
+}
+
+}  // namespace
+}  // namespace tt
