@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "engine/serial/nrbf_reader.h"
 #include "engine/serial/nrbf_writer.h"
 #include "tests/engine/serial/save_schema.h"
@@ -77,7 +79,7 @@ void BM_CompareWithMono(benchmark::State& state) {
   }
   const int n = int(state.range(0));
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "taletap_serial_bench";
+  const fs::path dir = fs::temp_directory_path() / ("taletap_serial_bench_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path in = dir / "save.json";
   const fs::path out = dir / "mono.json";
@@ -101,6 +103,8 @@ void BM_CompareWithMono(benchmark::State& state) {
     state.counters["bytes"] = double(Bytes().size());
     state.counters["mono_bytes"] = m["bytes"].get<double>();
   }
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
 }
 BENCHMARK(BM_CompareWithMono)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

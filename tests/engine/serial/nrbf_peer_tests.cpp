@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "engine/serial/nrbf_reader.h"
 #include "engine/serial/nrbf_writer.h"
 #include "tests/engine/serial/save_schema.h"
@@ -24,8 +26,10 @@ class NrbfPeer : public ::testing::Test {
     if (mono.empty() || mono.find("NOTFOUND") != std::string::npos || _peer.empty()) GTEST_SKIP() << "mono is not installed";
     ASSERT_TRUE(fs::exists(_peer)) << _peer;
     _mono = mono;
+    // One folder per test and process, so parallel runs of several build trees never meet.
     _dir = fs::path(::testing::TempDir()) /
-           ("nrbf_peer_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("nrbf_peer_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
     fs::create_directories(_dir);
   }
 
@@ -75,6 +79,11 @@ class NrbfPeer : public ::testing::Test {
     size_t i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
     return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " + std::to_string(i);
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    if (!_dir.empty() && !HasFailure()) fs::remove_all(_dir, ignored);
   }
 
   std::string _mono;
