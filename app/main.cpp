@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_setup.h"
 #include "app/options.h"
 #include "engine/core/app.h"
 #include "game/game_info.h"
@@ -26,12 +27,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  PrepareEngine(o);
   AppConfig config;
   config.headless = o.headless;
   config.dataDir = o.dataDir;
   config.seed = o.seedGiven ? o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   config.fixedStep = o.fixedStep.value_or(o.headless) ? o.step : 0.0;
   App app(config);
+  AttachEngineModules(app, o);
   Log::Info("[Boot] " + GameTitle() + " " + GameVersion() + (o.headless ? " (headless)" : "") +
             ", data folder " + app.dataDir().string());
 
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
   if (o.frames) app.RunFrames(*o.frames);
   else if (o.headless) app.RunFrames(600);  // a headless run without --frames still ends
   else app.Run();
+  FinishEngineModules(app);
   Log::Info("[Boot] quit after " + std::to_string(app.time().frameCount) + " frames");
   return app.exitCode();
 }

@@ -1,0 +1,32 @@
+#include "app/engine_setup.h"
+
+#include "app/options.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/app.h"
+#include "engine/render/display.h"
+#include "engine/render/screenshot_recorder.h"
+#include "engine/render/sdl_runtime.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
+
+namespace tt {
+
+void PrepareEngine(const Options& options) {
+  if (options.headless) SdlRuntime::UseHeadlessDrivers();
+}
+
+void AttachEngineModules(App& app, const Options& options) {
+  // The display pumps the window's events, so it comes first: input then sees this frame's.
+  auto& display = app.AddModule<Display>(DisplayOptions{.headless = options.headless});
+  app.AddModule<AudioSystem>(options.headless ? AudioOutput::Silent : AudioOutput::Auto);
+  app.AddModule<UISystem>(app);  // brings the input module with it
+  // Glyph runs name faces by their place in one font library: the UI lays out with the display's.
+  SetUIFonts(&display.fonts());
+  if (!options.screenshotDir.empty()) app.AddModule<ScreenshotRecorder>(options.screenshotDir, options.screenshotEvery);
+}
+
+void FinishEngineModules(App& app) {
+  if (auto* recorder = app.GetModule<ScreenshotRecorder>()) recorder->Finish(app);
+}
+
+}  // namespace tt
