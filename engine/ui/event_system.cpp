@@ -50,6 +50,15 @@ GameObject* EventSystem::RaycastObject(Vec2 p) {
   return g ? g->gameObject() : nullptr;
 }
 
+bool EventSystem::IsPointerOverGameObject() { return IsPointerOverGameObject(Input::mousePosition().xy()); }
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) {
+  if (pointerId < 0) return IsPointerOverGameObject();
+  for (int i = 0; i < Input::touchCount(); ++i)
+    if (Touch t = Input::GetTouch(i); t.fingerId == pointerId) return IsPointerOverGameObject(t.position);
+  return false;
+}
+
 const PointerEventData* EventSystem::FindPointer(int id) const {
   auto it = _pointers.find(id);
   return it == _pointers.end() ? nullptr : &it->second;

@@ -62,6 +62,9 @@ class EventSystem {
   static GameObject* RaycastObject(Vec2 screenPoint);
   // Whether a press at this point would land on the UI (game code ignores such touches).
   static bool IsPointerOverGameObject(Vec2 screenPoint) { return RaycastTopmost(screenPoint) != nullptr; }
+  // The same for the mouse, or for a finger by its id (what a touch handler asks before acting).
+  static bool IsPointerOverGameObject();
+  static bool IsPointerOverGameObject(int pointerId);
 
   // The first object from obj upwards with an enabled component of interface I.
   template <class I> static GameObject* GetEventHandler(GameObject* obj);

@@ -27,14 +27,16 @@ TextSettings Text::settings() const {
 }
 
 Vec2 Text::preferredSize() const {
-  FontLibrary& fonts = UIFonts();
   TextSettings s = settings();
   s.bestFit = false;
-  Vec2 unwrapped = PreferredTextSize(fonts, text, s, 0);
   float width = 0;
   if (auto* rt = rectTransform()) width = rt->size().x;
+  if (_measure.width == width && _measure.settings == s && _measure.text == text) return _measure.size;
+  FontLibrary& fonts = UIFonts();
+  Vec2 unwrapped = PreferredTextSize(fonts, text, s, 0);
   Vec2 wrapped = s.wrap && width > 0 ? PreferredTextSize(fonts, text, s, width) : unwrapped;
-  return {unwrapped.x, wrapped.y};
+  _measure = {text, s, width, {unwrapped.x, wrapped.y}};
+  return _measure.size;
 }
 
 std::string Text::PlainText() const { return supportRichText ? StripRichText(text) : text; }

@@ -42,6 +42,16 @@ class Text : public Graphic {
 
   void Draw(UIDrawContext& ctx) override;
   std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+
+ private:
+  // Layouts ask every frame; the answer only changes with the text, its settings or its width.
+  struct Measure {
+    std::string text;
+    TextSettings settings;
+    float width = -1;
+    Vec2 size;
+  };
+  mutable Measure _measure;
 };
 
 }  // namespace tt

@@ -1,5 +1,7 @@
 #include "engine/ui/ui_test_driver.h"
 
+#include <algorithm>
+
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -53,13 +55,25 @@ bool UITestDriver::Tap(std::string_view path) {
 
 bool UITestDriver::TapAndStep(std::string_view path) {
   if (!Tap(path)) return false;
-  _app.RunFrames(2);
+  StepUntilDelivered();
   return true;
 }
 
+void UITestDriver::StepUntilDelivered() {
+  for (int guard = 0; _input.hasQueuedInput() && guard < 100000; ++guard) _app.Step();
+}
+
+int UITestDriver::NextStart() const {
+  return static_cast<int>(std::max<int64_t>(0, _freeFrame - (_input.frame() + 1)));
+}
+
+void UITestDriver::Reserve(int start, int frames) { _freeFrame = _input.frame() + 1 + start + frames; }
+
 void UITestDriver::TapAt(Vec2 p) {
-  _input.InjectTouch(_finger, TouchPhase::Began, p, 0);
-  _input.InjectTouch(_finger, TouchPhase::Ended, p, 1);
+  int s = NextStart();
+  _input.InjectTouch(_finger, TouchPhase::Began, p, s);
+  _input.InjectTouch(_finger, TouchPhase::Ended, p, s + 1);
+  Reserve(s, 2);
 }
 
 bool UITestDriver::Drag(std::string_view path, Vec2 delta, int frames) {
@@ -74,15 +88,19 @@ bool UITestDriver::Drag(std::string_view path, Vec2 delta, int frames) {
 
 void UITestDriver::DragAt(Vec2 from, Vec2 to, int frames) {
   frames = std::max(1, frames);
-  _input.InjectTouch(_finger, TouchPhase::Began, from, 0);
+  int s = NextStart();
+  _input.InjectTouch(_finger, TouchPhase::Began, from, s);
   for (int i = 1; i <= frames; ++i)
-    _input.InjectTouch(_finger, TouchPhase::Moved, Vec2::Lerp(from, to, static_cast<float>(i) / frames), i);
-  _input.InjectTouch(_finger, TouchPhase::Ended, to, frames + 1);
+    _input.InjectTouch(_finger, TouchPhase::Moved, Vec2::Lerp(from, to, static_cast<float>(i) / frames), s + i);
+  _input.InjectTouch(_finger, TouchPhase::Ended, to, s + frames + 1);
+  Reserve(s, frames + 2);
 }
 
 void UITestDriver::PressKey(Key key) {
-  _input.InjectKey(key, true, 0);
-  _input.InjectKey(key, false, 1);
+  int s = NextStart();
+  _input.InjectKey(key, true, s);
+  _input.InjectKey(key, false, s + 1);
+  Reserve(s, 2);
 }
 
 std::string UITestDriver::GetText(std::string_view path) const {

@@ -5,6 +5,7 @@
 //   UITestDriver ui(app);
 //   ASSERT_TRUE(ui.Tap("Canvas/MainScreen/BtnPlay"));  // down next frame, up the frame after
 //   app.RunFrames(2);
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,11 +33,13 @@ class UITestDriver {
   // raycast target there, so nothing covers it.
   bool IsTappable(std::string_view path) const;
 
-  // Queues a press at the object's centre for the next frame and the release for the frame after.
-  // False (with a log line) when the object is not there; nothing is queued then.
+  // Queues a press at the object's centre for the next frame and the release for the frame after
+  // (gestures queued before go first, so taps in a row stay separate taps). False (with a log
+  // line) when the object is not there; nothing is queued then.
   bool Tap(std::string_view path);
-  // Tap, then steps the frames the press and release need.
+  // Tap, then steps frames until every queued gesture has been delivered.
   bool TapAndStep(std::string_view path);
+  void StepUntilDelivered();
   void TapAt(Vec2 screenPoint);
   // Presses on the object, moves by screenDelta over `frames` frames, releases.
   bool Drag(std::string_view path, Vec2 screenDelta, int frames = 10);
@@ -50,9 +53,14 @@ class UITestDriver {
   bool IsVisible(std::string_view path) const;
 
  private:
+  // Frames from now at which the next gesture may start.
+  int NextStart() const;
+  void Reserve(int start, int frames);
+
   App& _app;
   InputSystem& _input;
   int _finger = 0;
+  int64_t _freeFrame = 0;  // the input frame from which no gesture of this driver is queued
 };
 
 }  // namespace tt

@@ -75,34 +75,59 @@ Tween DOVerticalNormalizedPos(ScrollRect* s, float to, float duration) {
       .SetTarget(s);
 }
 
-Tween DOText(Text* t, std::string to, float duration) {
-  if (!t) return Nothing(duration);
-  // Visible characters appear one at a time: opening tags come with the character after them,
-  // closing tags with the one before, so no tag ever shows half typed.
-  auto ends = std::make_shared<std::vector<size_t>>();
-  bool rich = t->supportRichText;
+namespace {
+// Byte ends of the units that appear one at a time: whole UTF-8 characters; with rich text,
+// opening tags come with the character after them and closing tags with the one before, so no
+// tag ever shows half typed.
+std::vector<size_t> TypingUnits(const std::string& s, bool rich) {
+  std::vector<size_t> ends;
   auto tagEnd = [&](size_t i) -> size_t {
-    if (!rich || to[i] != '<') return 0;
-    size_t close = to.find('>', i);
+    if (!rich || i >= s.size() || s[i] != '<') return 0;
+    size_t close = s.find('>', i);
     return close == std::string::npos ? 0 : close + 1;
   };
-  for (size_t i = 0; i < to.size();) {
+  for (size_t i = 0; i < s.size();) {
     while (size_t e = tagEnd(i)) {
-      if (e >= to.size()) break;
+      if (e >= s.size()) break;
       i = e;
     }
     size_t next = i + 1;
-    while (next < to.size() && (static_cast<unsigned char>(to[next]) & 0xC0) == 0x80) ++next;
-    while (next < to.size() && to[next] == '<' && next + 1 < to.size() && to[next + 1] == '/' && tagEnd(next)) next = tagEnd(next);
-    ends->push_back(next);
+    while (next < s.size() && (static_cast<unsigned char>(s[next]) & 0xC0) == 0x80) ++next;
+    while (next + 1 < s.size() && s[next] == '<' && s[next + 1] == '/' && tagEnd(next)) next = tagEnd(next);
+    ends.push_back(next);
     i = next;
   }
-  if (!ends->empty()) ends->back() = to.size();
-  auto full = std::make_shared<std::string>(std::move(to));
-  return DOValue(0.f, 1.f, duration, [t, ends, full](float p) {
-           size_t n = static_cast<size_t>(std::floor(p * static_cast<float>(ends->size()) + 1e-4f));
-           t->text = n == 0 ? std::string() : full->substr(0, (*ends)[std::min(n, ends->size()) - 1]);
-         })
+  if (!ends.empty()) ends.back() = s.size();
+  return ends;
+}
+}  // namespace
+
+Tween DOText(Text* t, std::string to, float duration) {
+  if (!t) return Nothing(duration);
+  struct State {
+    std::string from, to;
+    std::vector<size_t> fromUnits, toUnits;
+  };
+  auto st = std::make_shared<State>();
+  st->to = std::move(to);
+  // The old text is read when the tween starts (after its delay); the new one types over it.
+  return To<float>(
+             [t, st] {
+               st->from = t->text;
+               st->fromUnits = TypingUnits(st->from, t->supportRichText);
+               st->toUnits = TypingUnits(st->to, t->supportRichText);
+               return 0.f;
+             },
+             [t, st](float p) {
+               // Over the longer of the two, so a shorter new text still wipes the whole old one.
+               size_t total = std::max(st->toUnits.size(), st->fromUnits.size());
+               size_t n = std::min(total, static_cast<size_t>(std::floor(p * static_cast<float>(total) + 1e-4f)));
+               size_t shown = std::min(n, st->toUnits.size());
+               std::string out = shown == 0 ? std::string() : st->to.substr(0, st->toUnits[shown - 1]);
+               if (n < st->fromUnits.size()) out += st->from.substr(n == 0 ? 0 : st->fromUnits[n - 1]);
+               t->text = std::move(out);
+             },
+             1.f, duration)
       .SetEase(Ease::Linear)
       .SetTarget(t);
 }

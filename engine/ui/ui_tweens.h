@@ -26,7 +26,8 @@ Tween DOSizeDelta(RectTransform* rt, Vec2 to, float duration);
 Tween DOFillAmount(Image* image, float to, float duration);
 Tween DOValue(Slider* slider, float to, float duration);
 Tween DOVerticalNormalizedPos(ScrollRect* scroll, float to, float duration);
-// Types the text in, character by character (UTF-8 aware; rich-text tags appear whole).
+// Types the new text over the old one, character by character (UTF-8 aware; with rich text,
+// tags appear whole): at each step the new text's first characters, then the old text's rest.
 Tween DOText(Text* text, std::string to, float duration);
 
 }  // namespace tt

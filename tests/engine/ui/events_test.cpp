@@ -157,6 +157,12 @@ TEST_F(ButtonTest, TapByPathDrivesTheButton) {
   EXPECT_TRUE(driver.TapAndStep("Canvas/MainScreen/BtnPlay"));
   EXPECT_EQ(clicks, 1);
   popup->SetActive(false);
+  driver.Tap("Canvas/MainScreen/BtnPlay");  // taps in a row stay separate taps
+  driver.Tap("Canvas/MainScreen/BtnPlay");
+  driver.PressKey(Key::Escape);
+  driver.StepUntilDelivered();
+  EXPECT_EQ(clicks, 3);
+  EXPECT_TRUE(Input::GetKeyUp(Key::Escape));
   screen->SetActive(false);
   EXPECT_FALSE(driver.Tap("Canvas/MainScreen/BtnPlay"));  // hidden screens cannot be tapped
 }

@@ -216,6 +216,16 @@ TEST_F(WidgetTest, TweensDriveWidgetsAndDieWithThem) {
   EXPECT_EQ(label->text, "H");
   app.Advance(0.3);
   EXPECT_EQ(label->text, "H<b>é</b>");  // a closing tag comes with its character
+  app.Advance(0.35);
+  EXPECT_EQ(label->text, "H<b>é</b>!");
+  label->text = "0123";
+  DOText(label, "ab", 1.f);  // types over the old text
+  app.Advance(0.3);
+  EXPECT_EQ(label->text, "a123");
+  app.Advance(0.25);
+  EXPECT_EQ(label->text, "ab23");
+  app.Advance(0.5);
+  EXPECT_EQ(label->text, "ab");
   DOFade(label, 0.f, 1.f);
   GameObject::Destroy(label->gameObject());
   app.Advance(1.2);  // the tween went with its label: nothing touched freed memory
