@@ -1,7 +1,17 @@
 #pragma once
 // A generic MS-NRBF object graph: class instances and arrays owned by one NrbfGraph, pointing at
 // each other through NrbfValue. The reader fills one from bytes; a mapper builds one from records
-// (class schemas, lists, enums) for the writer.
+// (class schemas, lists, enums) for the writer. A mapper in short:
+//
+//   static const NrbfSchemaPtr kItem = NrbfMakeSchema("SaveData", kNrbfGameLibrary,
+//       {{"id", NrbfType::String()}, {"unlockType", NrbfType::Class("UnlockType", lib)}, ...});
+//   NrbfClass* item = graph.NewClass(kItem);
+//   item->Set("id", record.id);
+//   item->Set("unlockType", graph.NewEnum("UnlockType", lib, NrbfPrimitive::Int32, int32_t(type)));
+//   root->Set("walls", graph.NewList(NrbfType::Class("SaveData", lib), std::move(items)));
+//
+// and back: `item->Get<int32_t>("count")`, `NrbfEnumValue(*item->Find("unlockType"))`,
+// `NrbfListItems(*list)`, each giving nullptr / nullopt when the file holds something else.
 #include <memory>
 #include <optional>
 #include <span>
