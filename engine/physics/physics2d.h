@@ -1,5 +1,6 @@
 #pragma once
 // Point queries against the enabled 2D colliders of the running App.
+#include <concepts>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -17,6 +18,13 @@ class Physics2D {
   // enabled last. Null when none.
   static Collider2D* OverlapPoint(Vec2 worldPoint, int layerMask = kAllLayers);
   static std::vector<Collider2D*> OverlapPointAll(Vec2 worldPoint, int layerMask = kAllLayers);
+  // As the game writes it: OverlapPoint(camera->ScreenToWorldPoint(Input::mousePosition())); z is ignored.
+  // (A template, so a braced {x, y} still means the 2D point.)
+  template <class V>
+    requires std::same_as<V, Vec3>
+  static Collider2D* OverlapPoint(V worldPoint, int layerMask = kAllLayers) {
+    return OverlapPoint(worldPoint.xy(), layerMask);
+  }
 
   // Called by the colliders as they are enabled and disabled.
   static void Register(Collider2D* c);

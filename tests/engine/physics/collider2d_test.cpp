@@ -4,7 +4,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
+#include "engine/platform/screen.h"
 #include "engine/physics/physics2d.h"
+#include "engine/render/camera.h"
 #include "engine/render/camera2d.h"
 #include "tests/engine/core/test_app.h"
 
@@ -86,6 +88,20 @@ TEST_F(PhysicsTest, ScreenPointThroughCameraFindsTheCollider) {
   EXPECT_TRUE(NearlyEqual(world, Vec2(101, 52), 1e-3f));
   EXPECT_EQ(Physics2D::OverlapPoint(world)->gameObject(), obj);
   EXPECT_TRUE(NearlyEqual(WorldToScreenPoint(cam, world, 960), Vec2(366, 672), 1e-3f));
+}
+
+TEST_F(PhysicsTest, TouchThroughTheCameraComponent) {
+  Screen::SetSize(540, 960);
+  GameObject* camObj = GameObject::Create("GameCam");
+  camObj->transform()->SetPosition({3, 0, -10});
+  auto* cam = camObj->AddComponent<Camera>();
+  cam->SetOrthographicSize(2.5f);  // 192 pixels a unit
+  auto* obj = GameObject::Create("Cup");
+  obj->transform()->SetPosition({4, 1, 0});
+  obj->AddComponent<BoxCollider2D>()->size = {0.5f, 0.5f};
+  Vec3 screen{270 + 192, 480 + 192, 0};  // one unit right of and above the camera's centre
+  EXPECT_EQ(Physics2D::OverlapPoint(cam->ScreenToWorldPoint(screen))->gameObject(), obj);
+  EXPECT_EQ(Physics2D::OverlapPoint(cam->ScreenToWorldPoint(screen + Vec3{60, 0, 0})), nullptr);
 }
 
 }  // namespace

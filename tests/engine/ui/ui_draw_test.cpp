@@ -5,6 +5,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/shape_batch.h"
 #include "engine/render/text_renderer.h"
+#include "engine/ui/layout_group.h"
 #include "engine/ui/text.h"
 #include "tests/engine/ui/ui_test_util.h"
 
@@ -110,6 +111,41 @@ TEST_F(UIDrawTest, TextDrawsInsideItsBox) {
   EXPECT_EQ(outside, 0);
   EXPECT_EQ(text->PlainText(), "TALE TAP");
   EXPECT_GT(text->preferredWidth(), 300);
+}
+
+}  // namespace
+}  // namespace tt
+
+namespace tt {
+namespace {
+
+using TextLayoutTest = test::UITest;
+
+TEST_F(TextLayoutTest, WrappedTextsSizeTheirRowsAndBestFitShrinks) {
+  if (!UIFonts().usable()) GTEST_SKIP() << "no fonts on this machine";
+  GameObject* canvas = MakeCanvas();
+  auto* column = MakeRect("Column", canvas, {540, 960}, {600, 1500});
+  auto* group = column->gameObject()->AddComponent<VerticalLayoutGroup>();
+  group->childControlWidth = group->childControlHeight = true;
+  group->childForceExpandHeight = false;
+  auto* row = MakeRect("Row", column->gameObject(), {0, 0}, {10, 10});
+  auto* text = row->gameObject()->AddComponent<Text>();
+  text->text = "Decorate your room with lamps, chairs and pictures from the shop";
+  text->fontSize = 40;
+  Canvas::ForceUpdateCanvases();
+  float wide = row->rect().height;
+  EXPECT_NEAR(row->rect().width, 600, 1e-3f);
+  column->SetSizeDelta({300, 1500});
+  Canvas::ForceUpdateCanvases();  // widths first, then heights measured at the new width
+  EXPECT_GT(row->rect().height, wide * 1.5f);  // half as wide: at least half as many lines again
+
+  TextSettings s = text->settings();
+  s.bestFit = true;
+  s.minSize = 10;
+  s.maxSize = 80;
+  TextLayout fitted = LayoutText(UIFonts(), text->text, s, {300, 100});
+  EXPECT_LT(fitted.fontSize, 40);
+  EXPECT_TRUE(fitted.fits);
 }
 
 }  // namespace
