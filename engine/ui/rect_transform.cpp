@@ -11,6 +11,15 @@ namespace {
 float& At(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
 }  // namespace
 
+RectTransform::RectTransform(const RectTransform& o)
+    : Transform(o),
+      _anchorMin(o._anchorMin),
+      _anchorMax(o._anchorMax),
+      _pivot(o._pivot),
+      _anchoredPosition(o._anchoredPosition),
+      _sizeDelta(o._sizeDelta),
+      _freshCopy(true) {}
+
 RectF RectTransform::ParentRect() const {
   if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect();
   return {};
@@ -122,6 +131,15 @@ void RectTransform::SetLocalPosition(Vec3 p) {
   if (_syncing) {
     Transform::SetLocalPosition(p);
     return;
+  }
+  // The copy's own pose handed back by Instantiate: keep the anchored position, as a copy in a
+  // parent of another size must sit by its anchors, not at the original's local point.
+  if (_freshCopy) {
+    _freshCopy = false;
+    if (p == localPosition()) {
+      SyncLocalPosition();
+      return;
+    }
   }
   // A move through the plain transform (tweens, world moves) becomes a new anchored position.
   _syncedParent = parent();

@@ -15,7 +15,8 @@ class RectTransform : public Transform {
   enum class Edge { Left, Right, Top, Bottom };
 
   RectTransform() = default;
-  RectTransform(const RectTransform& other) = default;
+  // A copy (Instantiate) keeps the layout values; it is placed in its new parent by them.
+  RectTransform(const RectTransform& other);
 
   Vec2 anchorMin() const { return _anchorMin; }
   Vec2 anchorMax() const { return _anchorMax; }
@@ -82,6 +83,7 @@ class RectTransform : public Transform {
   Vec2 _sizeDelta{100, 100};
   const Transform* _syncedParent = nullptr;
   bool _syncing = false;
+  bool _freshCopy = false;  // Instantiate's first SetLocalPosition repeats the copied pose
 };
 
 }  // namespace tt

@@ -137,6 +137,14 @@ TEST_F(RectTransformTest, InstantiatedCopyKeepsItsLayout) {
   EXPECT_EQ(crt->anchoredPosition(), Vec2(0, -30));
   ExpectRect(crt->rect(), cell->rect());
   EXPECT_TRUE(NearlyEqual(crt->position(), cell->position(), 1e-3f));
+
+  // A copy in a parent of another size (a pooled cell in a list) sits by its anchors there.
+  auto* other = MakeRT("Other");
+  other->SetSizeDelta({300, 800});
+  auto* far = static_cast<RectTransform*>(GameObject::Instantiate(cell->gameObject(), other)->transform());
+  EXPECT_EQ(far->anchoredPosition(), Vec2(0, -30));
+  ExpectRect(far->rect(), {-140, -80, 280, 80});
+  EXPECT_TRUE(NearlyEqual(far->position(), Vec3(0, 370, 0), 1e-3f));
 }
 
 }  // namespace
