@@ -1,0 +1,26 @@
+#include "game/ui/theme.h"
+
+#include "engine/render/font_library.h"
+#include "engine/ui/graphic.h"
+
+namespace tt {
+
+Gradient Theme::Vertical(Color top, Color bottom) { return Gradient::Linear({0, 0}, {0, 1}, top, bottom); }
+
+void Theme::RegisterFonts(FontLibrary& fonts) {
+  if (!fonts.HasFamily(DisplayFont)) {
+    // Comfortaa's bold is round and friendly for titles; Quicksand is the readable body face.
+    if (fonts.FindFile("Comfortaa-Bold.ttf").empty() ||
+        !fonts.RegisterFamily(DisplayFont, "Comfortaa-Bold.ttf", "Comfortaa-Bold.ttf"))
+      fonts.RegisterFamily(DisplayFont, "DejaVuSans-Bold.ttf", "DejaVuSans-Bold.ttf");
+  }
+  if (!fonts.HasFamily(TextFont)) {
+    if (fonts.FindFile("Quicksand-Bold.ttf").empty() ||
+        !fonts.RegisterFamily(TextFont, "Quicksand-Medium.ttf", "Quicksand-Bold.ttf"))
+      fonts.RegisterFamily(TextFont, "DejaVuSans.ttf", "DejaVuSans-Bold.ttf");
+  }
+}
+
+void Theme::EnsureFonts() { RegisterFonts(UIFonts()); }
+
+}  // namespace tt
