@@ -10,6 +10,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_system.h"
 #include "tests/engine/core/test_app.h"
 
@@ -20,16 +21,13 @@ class UITest : public AppTest {
   UITest() { input.SetScreenSize(1080, 1920); }
 
   GameObject* MakeCanvas(const std::string& name = "Canvas", int sortingOrder = 0) {
-    GameObject* go = GameObject::CreateWith<RectTransform>(name);
-    go->AddComponent<Canvas>()->sortingOrder = sortingOrder;
-    go->AddComponent<CanvasScaler>();
+    GameObject* go = CreateCanvas(name, sortingOrder);
     Canvas::ForceUpdateCanvases();
     return go;
   }
   // A rect with its centre at (x, y) from the parent's bottom-left corner.
   static RectTransform* MakeRect(const std::string& name, GameObject* parent, Vec2 centre, Vec2 size) {
-    GameObject* go = GameObject::CreateWith<RectTransform>(name, parent->transform());
-    auto* rt = static_cast<RectTransform*>(go->transform());
+    RectTransform* rt = CreateUIObject(name, parent->transform());
     rt->SetAnchors({0, 0}, {0, 0});
     rt->SetSizeDelta(size);
     rt->SetAnchoredPosition(centre);
@@ -41,7 +39,6 @@ class UITest : public AppTest {
     img->color = color;
     return img;
   }
-  static RectTransform* RectOf(Component* c) { return static_cast<RectTransform*>(c->transform()); }
 
   InputSystem& input = app.AddModule<InputSystem>();
   UISystem& ui = app.AddModule<UISystem>(app);
