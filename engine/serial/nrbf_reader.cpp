@@ -34,44 +34,6 @@ struct Fixup {
   size_t offset;
 };
 
-bool ValidUtf8(const uint8_t* s, size_t n) {
-  size_t i = 0;
-  while (i < n) {
-    uint8_t c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len;
-    uint32_t cp;
-    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-    else return false;
-    if (n - i < len) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
-
-bool ValidDecimalText(const std::string& t) {
-  if (t.empty() || t.size() > 64) return false;
-  size_t i = (t[0] == '-') ? 1 : 0;
-  bool digits = false, dot = false;
-  for (; i < t.size(); ++i) {
-    if (t[i] >= '0' && t[i] <= '9') digits = true;
-    else if (t[i] == '.' && !dot) dot = true;
-    else return false;
-  }
-  return digits;
-}
-
 const char* RecordName(uint8_t t) {
   switch (t) {
     case kSerializedStreamHeader: return "SerializedStreamHeader";

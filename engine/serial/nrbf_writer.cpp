@@ -22,30 +22,6 @@ struct Failure {
 
 [[noreturn]] void Fail(std::string message) { throw Failure{std::move(message)}; }
 
-bool ValidUtf8(std::string_view s) {
-  size_t i = 0;
-  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  while (i < s.size()) {
-    uint8_t c = p[i];
-    if (c < 0x80) { ++i; continue; }
-    size_t len;
-    uint32_t cp;
-    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-    else return false;
-    if (s.size() - i < len) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
-
 // Where a value sits, for error messages; only turned into text when something fails.
 struct Where {
   const NrbfClassSchema* schema = nullptr;
@@ -91,7 +67,7 @@ class Writer {
   void I32(int32_t v) { Raw(v); }
 
   void String(std::string_view s) {
-    if (!ValidUtf8(s)) Fail("string is not valid UTF-8");
+    if (!ValidUtf8(reinterpret_cast<const uint8_t*>(s.data()), s.size())) Fail("string is not valid UTF-8");
     if (s.size() > 0x7FFFFFFF) Fail("string too long");
     uint32_t n = uint32_t(s.size());
     do {
@@ -270,7 +246,10 @@ class Writer {
         }
         break;
       }
-      case NrbfPrimitive::Decimal: String(v.If<NrbfDecimal>()->text); break;
+      case NrbfPrimitive::Decimal:
+        if (!ValidDecimalText(v.If<NrbfDecimal>()->text)) Fail(where.Text() + ": invalid Decimal text");
+        String(v.If<NrbfDecimal>()->text);
+        break;
       default: Fail(where.Text() + ": not a value primitive");
     }
   }

@@ -188,6 +188,11 @@ TEST(NrbfWriter, RefusesGraphsItCannotWrite) {
          c->values[0] = NrbfDateTime{-1, NrbfDateTimeKind::Utc};
          return c;
        }, "DateTime ticks out of range"},
+      {"decimal", [&](NrbfGraph& g) -> NrbfNode* {
+         NrbfClass* c = g.NewClass(MakeSchema("M", kLib, {{"m", NrbfType::Primitive(NrbfPrimitive::Decimal)}}));
+         c->values[0] = NrbfDecimal{"1,5"};
+         return c;
+       }, "M.m: invalid Decimal text"},
       {"value type cycle", [&](NrbfGraph& g) -> NrbfNode* {
          auto s = NrbfMakeSchema("V", kLib, {{"v", NrbfType::Class("V", kLib)}}, true);
          NrbfClass* v = g.NewClass(s);

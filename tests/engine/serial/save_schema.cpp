@@ -128,7 +128,6 @@ bool FromValue(const NrbfClass& c, const Field& f, json& out, std::string& error
     return false;
   }
   const NrbfValue& v = c.values[size_t(index)];
-  const NrbfType& t = c.schema().members[size_t(index)].type;
   auto wrong = [&] {
     error = c.className() + "." + f.name + " has the wrong type";
     return false;
@@ -190,7 +189,6 @@ bool FromValue(const NrbfClass& c, const Field& f, json& out, std::string& error
     }
     default: return wrong();
   }
-  (void)t;
 }
 
 template <size_t N>
