@@ -188,6 +188,7 @@ void InputSystem::HandleSdlEvent(const SDL_Event& e) {
 }
 
 void InputSystem::Apply(const RawInput& e) {
+  onApplied.Raise(_frame, e);
   switch (e.kind) {
     case RawInput::Kind::MouseMove:
       _mousePosition = e.position;

@@ -106,6 +106,8 @@ class InputSystem : public AppModule {
 
   // Raised at the end of each frame start, once this frame's input is in (the UI's event pass).
   Event<const InputSystem&> onFrame;
+  // Every event as it is applied, with the frame it lands in (the input recorder listens here).
+  Event<int64_t, const RawInput&> onApplied;
 
  private:
   struct Pending {
