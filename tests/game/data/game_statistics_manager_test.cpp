@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/game_object.h"
+#include "game/data/data_hooks.h"
+#include "game/data/data_manager.h"
+#include "game/data/game_statistics_manager.h"
+#include "game/flow/game_state_manager.h"
+#include "tests/game/data/data_test_app.h"
+
+namespace tt {
+namespace {
+
+using test::DataTest;
+
+class StatisticsTest : public DataTest {
+ protected:
+  StatisticsTest() {
+    GameObject* boot = GameObject::Create("Boot");
+    boot->AddComponent<GameStateManager>();
+    auto* dm = boot->AddComponent<DataManager>();
+    dm->ConfigureFromContent();
+    boot->AddComponent<GameStatisticsManager>();
+    dm->StartSequence(DataManager::DoLoad());
+    app.RunFrames(1);
+  }
+  UserData& user() { return *DataManager::UserData(); }
+  void Win() {
+    GameStateManager::Play();
+    GameStateManager::WaitComplete();
+    GameStateManager::Complete();
+  }
+  void Lose() {
+    GameStateManager::Play();
+    GameStateManager::WaitGameOver();
+    GameStateManager::GameOver();
+  }
+};
+
+TEST_F(StatisticsTest, StreaksFollowWinsAndLosses) {
+  EXPECT_EQ(GameStatisticsManager::goldEarn(), 50);
+  int streakLines = 0;
+  DataHooks::Current().refreshStreakLine = [&] { ++streakLines; };
+  for (int i = 0; i < 3; ++i) Lose();
+  EXPECT_EQ(user().LoseStreak(), 3);
+  EXPECT_EQ(GameStatisticsManager::goldEarn(), 0);
+  Win();
+  EXPECT_EQ(user().LoseStreak(), 0);
+  EXPECT_EQ(user().WinStreak(), 2);
+  EXPECT_EQ(GameStatisticsManager::goldEarn(), 1000);
+  Win();
+  Lose();
+  EXPECT_EQ(user().WinStreak(), 0);
+  EXPECT_EQ(user().LoseStreak(), 1);
+  EXPECT_EQ(user().level, 2);
+  EXPECT_EQ(user().TotalWin(), 2);
+  EXPECT_EQ(user().TotalPlay(), 6);
+  EXPECT_EQ(LogCount("INCREASE LEVEL"), 2);
+  EXPECT_EQ(streakLines, 6);
+}
+
+TEST_F(StatisticsTest, PlayTimeIsAddedAtTheEndOfALevel) {
+  int screenshots = 0;
+  DataHooks::Current().deleteScreenshot = [&] { ++screenshots; };
+  const int64_t before = user().TotalTimePlay();
+  GameStateManager::Init();
+  EXPECT_EQ(screenshots, 1);
+  // Ending a level that never started adds nothing.
+  GameStateManager::GameOver();
+  EXPECT_EQ(user().TotalTimePlay(), before);
+  GameStateManager::Play();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  GameStateManager::Complete();
+  EXPECT_EQ(user().TotalTimePlay(), before + 1);
+  // Pausing and resuming counts another start.
+  GameStateManager::Play();
+  GameStateManager::Pause();
+  GameStateManager::Play();
+  EXPECT_EQ(user().TotalPlay(), 3);
+}
+
+TEST_F(StatisticsTest, ScoreAndPerfectRaiseOnlyOnChange) {
+  std::vector<int> scores;
+  GameStatisticsManager::OnScoreChanged().Subscribe([&](int v) { scores.push_back(v); });
+  EXPECT_EQ(GameStatisticsManager::Score(), -1);
+  GameStatisticsManager::SetScore(10);
+  GameStatisticsManager::SetScore(10);
+  EXPECT_EQ(scores, std::vector<int>{10});
+  int perfects = 0;
+  GameStatisticsManager::OnPerfectChanged().Subscribe([&](int) { ++perfects; });
+  GameStatisticsManager::SetPerfect(-1);
+  GameStatisticsManager::SetPerfect(1);
+  EXPECT_EQ(perfects, 1);
+}
+
+}  // namespace
+}  // namespace tt

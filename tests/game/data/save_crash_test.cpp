@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "game/data/game_data_codec.h"
+#include "game/util/file_extend.h"
+#include "tests/game/data/data_test_app.h"
+
+namespace tt {
+namespace {
+
+using test::DataTest;
+
+// One save of a run: every part of it derives from n, so a torn or mixed file cannot pass the check.
+GameData SaveNumber(int n) {
+  GameData g;
+  g.user->coin = n;
+  g.user->level = n;
+  g.user->name = "run " + std::to_string(n);
+  for (int k = 0; k < n % 7; ++k) {
+    SaveData s;
+    s.id = std::to_string(n) + "/" + std::to_string(k);
+    s.unlockPay = n;
+    g.walls.push_back(s);
+  }
+  return g;
+}
+
+bool IsSaveNumber(const GameData& g, int& n) {
+  if (!g.user) return false;
+  n = g.user->coin;
+  if (g.user->level != n || g.user->name != "run " + std::to_string(n) || int(g.walls.size()) != n % 7) return false;
+  for (int k = 0; k < n % 7; ++k)
+    if (g.walls[size_t(k)].id != std::to_string(n) + "/" + std::to_string(k) || g.walls[size_t(k)].unlockPay != n) return false;
+  return true;
+}
+
+class SaveCrashTest : public DataTest {};
+
+TEST_F(SaveCrashTest, AKillMidSaveLeavesThePreviousOrTheNewSave) {
+  std::mt19937 rng(1234);
+  int last = -1;  // the newest save seen on disk so far
+  const auto start = std::chrono::steady_clock::now();
+  int kills = 0;
+  for (; kills < 200 && std::chrono::steady_clock::now() - start < std::chrono::seconds(15); ++kills) {
+    const int from = last + 1;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The child saves as fast as it can until it is killed.
+      for (int n = from;; ++n) FileExtend::SaveData("GameData", SaveNumber(n));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 12000)(rng)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    auto loaded = FileExtend::LoadData<GameData>("GameData");
+    if (last < 0 && !loaded) continue;  // killed before the first save was done
+    ASSERT_TRUE(loaded) << "after kill " << kills << ": " << LogText();
+    int n = -1;
+    ASSERT_TRUE(IsSaveNumber(*loaded, n)) << "after kill " << kills;
+    // Either the save that was there before this child ran, or one the child finished.
+    ASSERT_GE(n, last) << "after kill " << kills;
+    last = n;
+  }
+  EXPECT_GE(kills, 50);
+  EXPECT_GT(last, 0);
+}
+
+}  // namespace
+}  // namespace tt
