@@ -518,16 +518,22 @@ void ArtLibrary::DrawShape(Canvas& canvas, const nlohmann::json& s, const Xform&
       fill = Rasterize(outline, W, H);
     }
     if (clip) Intersect(fill, *clip);
+    Coverage strokeCov;
+    bool stroked = s.contains("stroke") && type != "text";
+    if (stroked) {
+      float width = Num(s, "strokeWidth", 2) * xf.Scale();
+      Path stroke;
+      for (auto& c : outline.contours) stroke.Append(StrokePath(c, width, true));
+      strokeCov = Rasterize(stroke, W, H);
+      if (clip) Intersect(strokeCov, *clip);
+    }
     if (auto sh = s.find("shadow"); sh != s.end()) {
+      // The shadow of what is painted: the fill, or the outline alone when there is no fill.
+      bool ofStroke = !s.contains("fill") && stroked;
       float dx = Num(*sh, "dx", 0) * xf.Scale(), dy = Num(*sh, "dy", 4) * xf.Scale();
-      Coverage moved;
-      if (type == "text") {
-        moved = fill;
-        moved.x0 += static_cast<int>(std::lround(dx));
-        moved.y0 += static_cast<int>(std::lround(dy));
-      } else {
-        moved = Rasterize(outline.Transformed(Xform::Translate(dx, dy)), W, H);
-      }
+      Coverage moved = ofStroke ? strokeCov : fill;
+      moved.x0 += static_cast<int>(std::lround(dx));
+      moved.y0 += static_cast<int>(std::lround(dy));
       Coverage blurred = Blur(moved, Num(*sh, "blur", 6) * xf.Scale(), W, H);
       if (clip) Intersect(blurred, *clip);
       Paint shadow;
@@ -536,14 +542,7 @@ void ArtLibrary::DrawShape(Canvas& canvas, const nlohmann::json& s, const Xform&
       canvas.Fill(blurred, shadow);
     }
     if (auto f = s.find("fill"); f != s.end()) canvas.Fill(fill, ReadPaint(*f, xf, opacity));
-    if (auto st = s.find("stroke"); st != s.end() && type != "text") {
-      float width = Num(s, "strokeWidth", 2) * xf.Scale();
-      Path stroke;
-      for (auto& c : outline.contours) stroke.Append(StrokePath(c, width, true));
-      Coverage sc = Rasterize(stroke, W, H);
-      if (clip) Intersect(sc, *clip);
-      canvas.Fill(sc, ReadPaint(*st, xf, opacity));
-    }
+    if (stroked) canvas.Fill(strokeCov, ReadPaint(s["stroke"], xf, opacity));
   } catch (const ArtError& e) {
     if (std::string(e.what()).rfind(where, 0) == 0) throw;
     throw ArtError(where + ": " + e.what());

@@ -202,6 +202,7 @@ void Canvas::Fill(const Coverage& c, const Paint& paint) {
       float k = c.v[static_cast<size_t>(y) * c.w + x];
       if (k <= 0) continue;
       int px = c.x0 + x, py = c.y0 + y;
+      if (px < 0 || py < 0 || px >= _w || py >= _h) continue;  // moved coverage (shadows) may reach past an edge
       Rgba s = solid ? fixed : paint.At(px + 0.5f, py + 0.5f);
       float a = Clamp01(s.a * k);
       float* d = &_px[(static_cast<size_t>(py) * _w + px) * 4];

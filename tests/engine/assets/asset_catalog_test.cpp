@@ -5,6 +5,7 @@
 
 #include "engine/assets/asset_catalog.h"
 #include "engine/assets/asset_data.h"
+#include "engine/assets/asset_listing.h"
 #include "tests/engine/assets/asset_test_util.h"
 
 namespace tt::test {
@@ -92,6 +93,34 @@ TEST(AssetCatalog, ContentDirOverridesTheBuiltInPath) {
   EXPECT_EQ(AssetCatalog::DefaultPath().filename(), "catalog.json");
   EXPECT_TRUE(AssetCatalog::DefaultPath().is_absolute()) << "the build's catalog, wherever the game starts";
   if (old) setenv("TALETAP_CONTENT_DIR", saved.c_str(), 1);
+}
+
+std::string ReadBack(std::FILE* f) {
+  std::rewind(f);
+  std::string s;
+  for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+  return s;
+}
+
+TEST(AssetCatalog, ListingPrintsKeyTypeAndLabelsPerLine) {
+  auto dir = AssetTempFolder("listing");
+  std::ofstream(dir / "catalog.json") << R"({"assets": [
+      {"key": "items/wall/3", "type": "texture", "path": "w.png", "labels": ["items", "items/wall"]},
+      {"key": "AdsSettingsAsset", "type": "json", "path": "a.json"}]})";
+  const char* old = std::getenv("TALETAP_CONTENT_DIR");
+  std::string saved = old ? old : "";
+  setenv("TALETAP_CONTENT_DIR", dir.c_str(), 1);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  EXPECT_EQ(ListAssets(out, err), 0);
+  EXPECT_EQ(ReadBack(out), "items/wall/3\ttexture\titems,items/wall\nAdsSettingsAsset\tjson\t\n");
+  std::ofstream(dir / "catalog.json") << "{";
+  EXPECT_EQ(ListAssets(out, err), 1);
+  EXPECT_NE(ReadBack(err).find("not valid JSON"), std::string::npos);
+  std::fclose(out);
+  std::fclose(err);
+  if (old) setenv("TALETAP_CONTENT_DIR", saved.c_str(), 1);
+  else unsetenv("TALETAP_CONTENT_DIR");
 }
 
 // The catalog this build wrote: every entry points at a file that loads as its type says.
