@@ -6,7 +6,9 @@
 
 #include "app/engine_setup.h"
 #include "app/options.h"
+#include "engine/assets/asset_listing.h"
 #include "engine/core/app.h"
+#include "game/devtools/gallery.h"
 #include "game/game_info.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     std::printf("%s %s\n", GameTitle().c_str(), GameVersion().c_str());
     return 0;
   }
+  if (o.listAssets) return ListAssets();
 
   PrepareEngine(o);
   AppConfig config;
@@ -37,6 +40,12 @@ int main(int argc, char** argv) {
   AttachEngineModules(app, o);
   Log::Info("[Boot] " + GameTitle() + " " + GameVersion() + (o.headless ? " (headless)" : "") +
             ", data folder " + app.dataDir().string());
+
+  if (o.gallery) {
+    int rc = RunGallery(app, GalleryOptions{.headless = o.headless, .frames = o.frames});
+    FinishEngineModules(app);
+    return rc;
+  }
 
   // The boot scene; the game's own first scene replaces it as the game lands.
   app.scenes().AddToBuildList("0_Boot", [](Scene&) {});
