@@ -7,7 +7,10 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/core/game_object.h"
+#include "engine/render/pixel_image.h"
+#include "engine/render/sprite.h"
 #include "game/data/game_data_codec.h"
 #include "game/util/file_extend.h"
 #include "tests/game/data/data_test_app.h"
@@ -281,6 +284,76 @@ TEST_F(FileExtendTest, PackedResourcesComeFromTheContentFolder) {
   EXPECT_EQ(missing, FileStatus::NotFound);
   EXPECT_EQ(unsupported, FileStatus::Fail);
   EXPECT_EQ(escaping, FileStatus::NotFound);
+}
+
+// A silent mono 8 kHz WAV of the given length.
+std::string SilentWav(double seconds) {
+  const uint32_t samples = uint32_t(seconds * 8000);
+  auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+  std::string w = "RIFF" + u32(36 + samples * 2) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(8000) + u32(16000) + u16(2) +
+                  u16(16) + "data" + u32(samples * 2);
+  w.append(samples * 2, '\0');
+  return w;
+}
+
+TEST_F(FileExtendTest, MusicShorterThanAMinuteIsRefusedAndDropsTheCache) {
+  std::ofstream(dir / "short.wav", std::ios::binary) << SilentWav(59);
+  std::ofstream(dir / "long.wav", std::ios::binary) << SilentWav(61);
+  std::optional<FileStatus> shortStatus, longStatus, noUrl;
+  std::shared_ptr<AudioClip> clip;
+  files->StartSequence(FileExtend::DOLoadAudioClip([&](auto, FileStatus s) { shortStatus = s; }, "http://127.0.0.1:1/x", "short.wav", true));
+  files->StartSequence(FileExtend::DOLoadAudioClip([&](auto c, FileStatus s) { clip = c; longStatus = s; }, "http://127.0.0.1:1/y", "long.wav", true));
+  files->StartSequence(FileExtend::DOLoadAudioClip([&](auto, FileStatus s) { noUrl = s; }, "", "long.wav", true));
+  StepUntil([&] { return shortStatus && longStatus; }, 600, 1);
+  EXPECT_EQ(shortStatus, FileStatus::Fail);
+  EXPECT_FALSE(fs::exists(dir / "short.wav"));
+  EXPECT_EQ(LogCount("[[FileHelper] DOLoadAudioClip -> samples "), 1);
+  EXPECT_EQ(longStatus, FileStatus::Success);
+  ASSERT_TRUE(clip);
+  EXPECT_NEAR(clip->length(), 61, 0.1);
+  EXPECT_TRUE(fs::exists(dir / "long.wav"));
+  EXPECT_EQ(noUrl, FileStatus::Fail);
+}
+
+TEST_F(FileExtendTest, APictureAddressBecomesASpriteWithItsPivotAtTheCorner) {
+  PixelImage image;
+  image.width = 6;
+  image.height = 4;
+  image.rgba.assign(6 * 4 * 4, 200);
+  ASSERT_TRUE(image.SavePng((dir / "shot.png").string()));
+  std::ofstream(dir / "not.png") << "not a picture";
+  std::shared_ptr<Sprite> sprite, broken;
+  bool gotSprite = false, gotBroken = false;
+  files->StartSequence(FileExtend::DOLoadSprite([&](auto s) { sprite = s; gotSprite = true; }, "file://" + (dir / "shot.png").string()));
+  files->StartSequence(FileExtend::DOLoadSprite([&](auto s) { broken = s; gotBroken = true; }, "file://" + (dir / "not.png").string()));
+  StepUntil([&] { return gotSprite && gotBroken; }, 600, 1);
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->rect().width, 6);
+  EXPECT_EQ(sprite->rect().height, 4);
+  EXPECT_EQ(sprite->pivot().x, 0);
+  EXPECT_EQ(sprite->pivot().y, 0);
+  EXPECT_FALSE(broken);
+}
+
+TEST_F(FileExtendTest, ANewDownloadAbortsTheOneBefore) {
+  LoopbackServer srv;
+  srv.server.Get("/hang", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(100, "application/octet-stream", [&](size_t, size_t, httplib::DataSink&) {
+      while (!srv.stopping) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return false;
+    });
+  });
+  srv.server.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("fine", "text/plain"); });
+  std::optional<FileStatus> first, second;
+  files->StartSequence(FileExtend::DODownload([&](std::string, FileStatus s) { first = s; }, "first.bin", srv.Url("/hang"), 30));
+  app.RunFrames(3);
+  files->StartSequence(FileExtend::DODownload([&](std::string, FileStatus s) { second = s; }, "second.bin", srv.Url("/ok"), 30));
+  StepUntil([&] { return first && second; }, 2000, 1);
+  EXPECT_EQ(first, FileStatus::Fail);
+  EXPECT_EQ(second, FileStatus::Success);
+  EXPECT_FALSE(fs::exists(dir / "first.bin"));
+  EXPECT_FALSE(fs::exists(dir / "first.bin.download"));
 }
 
 }  // namespace
