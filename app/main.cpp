@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "engine/assets/asset_listing.h"
 #include "engine/core/app.h"
+#include "game/devtools/gallery.h"
 #include "game/game_info.h"
 
 int main(int argc, char** argv) {
@@ -39,6 +40,12 @@ int main(int argc, char** argv) {
   AttachEngineModules(app, o);
   Log::Info("[Boot] " + GameTitle() + " " + GameVersion() + (o.headless ? " (headless)" : "") +
             ", data folder " + app.dataDir().string());
+
+  if (o.gallery) {
+    int rc = RunGallery(app, GalleryOptions{.headless = o.headless, .frames = o.frames});
+    FinishEngineModules(app);
+    return rc;
+  }
 
   // The boot scene; the game's own first scene replaces it as the game lands.
   app.scenes().AddToBuildList("0_Boot", [](Scene&) {});
