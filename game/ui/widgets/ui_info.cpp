@@ -1,0 +1,20 @@
+#include "game/ui/widgets/ui_info.h"
+
+#include <string>
+
+#include "engine/ui/text.h"
+#include "game/data/data_manager.h"
+#include "game/data/user_data.h"
+#include "game/flow/game_state_manager.h"
+
+namespace tt {
+
+void UIInfo::Awake() {
+  WeakRef<UIInfo> self(this);
+  GameStateManager::OnStateChanged().Subscribe(this, [self](GameState current, GameState, const EventParam&) {
+    if (current != GameState::Init || !self || !self->levelTxt) return;
+    if (auto* user = DataManager::UserData()) self->levelTxt->text = std::to_string(user->level + 1);
+  });
+}
+
+}  // namespace tt
