@@ -5,6 +5,7 @@
 
 #include "engine/render/shape_batch.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_effects.h"
 
 namespace tt {
 
@@ -57,9 +58,9 @@ std::vector<Vec2> Image::RadialFillPolygon(Vec2 size, float amount, int origin, 
   return pts;
 }
 
-void Image::DrawShape(UIDrawContext& ctx, const Affine2D& t, const RectF& r, Color c) {
+void Image::DrawShape(UIDrawContext& ctx, const Affine2D& t, const RectF& r, Color c, bool silhouette) {
   auto paint = [&]() -> Paint {
-    if (!gradient) return Paint(c);
+    if (!gradient || silhouette) return Paint(c);
     Gradient g = *gradient;
     Vec2 scale{r.width, r.height};
     auto map = [&](Vec2 p) { return Vec2{r.x + p.x * scale.x, r.y + p.y * scale.y}; };
@@ -75,7 +76,7 @@ void Image::DrawShape(UIDrawContext& ctx, const Affine2D& t, const RectF& r, Col
     case ImageShape::RoundedRect: ctx.batch.FillRoundedRect(r, radius, paint, t); break;
     case ImageShape::Ellipse: ctx.batch.FillEllipse(r.center(), {r.width * 0.5f, r.height * 0.5f}, paint, t); break;
   }
-  if (outlineWidth > 0) {
+  if (outlineWidth > 0 && !silhouette) {
     Color oc = outlineColor * tint();
     oc.a *= ctx.alpha;
     float hw = outlineWidth * 0.5f;
@@ -147,8 +148,24 @@ void Image::Draw(UIDrawContext& ctx) {
     return;
   }
   if (!sprite) {
+    for (auto* fx : gameObject()->GetComponents<Shadow>()) {
+      if (!fx->enabled()) continue;
+      Color sc = fx->effectColor;
+      if (fx->useGraphicAlpha) sc.a *= c.a;
+      for (Vec2 d : fx->Offsets()) DrawShape(ctx, t * Affine2D::Translate(d.x, -d.y), full, sc, true);
+    }
     DrawShape(ctx, t, full, c);
     return;
+  }
+  for (auto* fx : gameObject()->GetComponents<Shadow>()) {
+    if (!fx->enabled()) continue;
+    Color sc = fx->effectColor;
+    if (fx->useGraphicAlpha) sc.a *= c.a;
+    for (Vec2 d : fx->Offsets()) {
+      Affine2D st = t * Affine2D::Translate(d.x, -d.y);
+      if (type == ImageType::Sliced && !sprite->border().IsZero()) ctx.batch.DrawSlicedImage(*sprite, full, sc, st);
+      else ctx.batch.DrawImage(*sprite->texture(), full, sc, st, uv);
+    }
   }
   if (type == ImageType::Sliced && !sprite->border().IsZero()) ctx.batch.DrawSlicedImage(*sprite, full, c, t);
   else ctx.batch.DrawImage(*sprite->texture(), full, c, t, uv);

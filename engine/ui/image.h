@@ -52,7 +52,8 @@ class Image : public Graphic {
   static std::vector<Vec2> RadialFillPolygon(Vec2 size, float amount, int origin, bool clockwise);
 
  private:
-  void DrawShape(UIDrawContext& ctx, const Affine2D& t, const RectF& r, Color c);
+  // silhouette: in c alone, without gradient or outline (shadows).
+  void DrawShape(UIDrawContext& ctx, const Affine2D& t, const RectF& r, Color c, bool silhouette = false);
   float _fillAmount = 1;
 };
 

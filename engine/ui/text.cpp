@@ -6,6 +6,7 @@
 #include "engine/render/rich_text.h"
 #include "engine/render/text_renderer.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_effects.h"
 
 namespace tt {
 
@@ -62,6 +63,13 @@ void Text::Draw(UIDrawContext& ctx) {
     t = t * Affine2D::Scale(1.f / k, 1.f / k);
   }
   const TextLayout& layout = ctx.text->Layout(text, s, size);
+  float unit = scalable ? k : 1.f;  // effect distances are canvas units; the layout is in pixels
+  for (auto* fx : gameObject()->GetComponents<Shadow>()) {
+    if (!fx->enabled()) continue;
+    Color sc = fx->effectColor;
+    if (fx->useGraphicAlpha) sc.a *= c.a;
+    for (Vec2 d : fx->Offsets()) ctx.text->Draw(ctx.batch, layout, {d.x * unit, -d.y * unit}, sc, t);
+  }
   ctx.text->Draw(ctx.batch, layout, {0, 0}, c, t);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/render/text_renderer.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_effects.h"
 #include "tests/engine/ui/ui_test_util.h"
 
 namespace tt {
@@ -146,6 +147,24 @@ TEST_F(TextLayoutTest, WrappedTextsSizeTheirRowsAndBestFitShrinks) {
   TextLayout fitted = LayoutText(UIFonts(), text->text, s, {300, 100});
   EXPECT_LT(fitted.fontSize, 40);
   EXPECT_TRUE(fitted.fits);
+}
+
+}  // namespace
+}  // namespace tt
+
+namespace tt {
+namespace {
+
+TEST_F(UIDrawTest, ShadowDrawsUnderTheShapeShifted) {
+  ASSERT_TRUE(renderer);
+  Image* card = MakeImage("Card", canvas, {540, 960}, {400, 400}, {1, 1, 1, 1});  // x 34..74, y 76..116 px
+  auto* shadow = card->gameObject()->AddComponent<Shadow>();
+  shadow->effectColor = {1, 0, 0, 1};
+  shadow->effectDistance = {100, -100};  // 10 px right and down
+  PixelImage img = Draw();
+  EXPECT_EQ(At(img, 54, 96), (Rgba8{255, 255, 255, 255}));  // the card itself on top
+  EXPECT_EQ(At(img, 80, 70), (Rgba8{255, 0, 0, 255}));      // the shadow peeks out bottom-right
+  EXPECT_EQ(At(img, 30, 120), (Rgba8{0, 0, 0, 255}));
 }
 
 }  // namespace
