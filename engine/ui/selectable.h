@@ -1,6 +1,6 @@
 #pragma once
-// Widgets the player presses: the shared interactable state and press tint, buttons, toggles
-// (with groups) and sliders.
+// The base of the widgets the player presses: the interactable state (with canvas groups) and the
+// press tint. Buttons, toggles and sliders build on it; this header brings them along.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -51,108 +51,8 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
   bool _pressed = false;
 };
 
-class Button : public Selectable, public IPointerClickHandler {
- public:
-  UIEvent<> onClick;
-  void OnPointerClick(PointerEventData& e) override;
-  // Clicks as the player would (ignored when not interactable).
-  void Press();
-  std::unique_ptr<Component> Clone() const override;
-};
-
-class Toggle;
-
-// At most one toggle of a group is on; with allowSwitchOff clear, exactly one once any is on.
-class ToggleGroup : public Component {
- public:
-  bool allowSwitchOff = false;
-  void NotifyToggleOn(Toggle* on, bool sendCallback = true);
-  void SetAllTogglesOff(bool sendCallback = true);
-  bool AnyTogglesOn() const;
-  std::vector<Toggle*> toggles() const;
-  void Register(Toggle* t);
-  void Unregister(Toggle* t);
-
- private:
-  std::vector<WeakRef<Toggle>> _toggles;
-};
-
-class Toggle : public Selectable, public IPointerClickHandler {
- public:
-  UIEvent<bool> onValueChanged;
-
-  bool isOn() const { return _isOn; }
-  // Raises onValueChanged when the value changes.
-  void SetIsOn(bool on);
-  void SetIsOnWithoutNotify(bool on);
-  // Shown while on (a checkmark).
-  Graphic* graphic() const { return _graphic.get(); }
-  void SetGraphic(Graphic* g);
-  ToggleGroup* group() const { return _group.get(); }
-  void SetGroup(ToggleGroup* g);
-
-  void OnPointerClick(PointerEventData& e) override;
-  std::unique_ptr<Component> Clone() const override;
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
-
- private:
-  void Set(bool on, bool notify);
-  void UpdateGraphic();
-  bool _isOn = true;
-  WeakRef<Graphic> _graphic;
-  WeakRef<ToggleGroup> _group;
-};
-
-class Slider : public Selectable, public IInitializePotentialDragHandler, public IDragHandler {
- public:
-  enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
-
-  UIEvent<float> onValueChanged;
-  Direction direction = Direction::LeftToRight;
-
-  float minValue() const { return _min; }
-  float maxValue() const { return _max; }
-  bool wholeNumbers() const { return _wholeNumbers; }
-  void SetMinValue(float v);
-  void SetMaxValue(float v);
-  void SetWholeNumbers(bool v);
-  float value() const { return _value; }
-  // Clamped to the range and rounded when wholeNumbers; raises onValueChanged when it changes.
-  void SetValue(float v);
-  void SetValueWithoutNotify(float v);
-  float normalizedValue() const;
-  void SetNormalizedValue(float v);
-
-  // Stretched along the slider's axis up to the value (anchors), and placed at it.
-  RectTransform* fillRect() const { return _fill.get(); }
-  RectTransform* handleRect() const { return _handle.get(); }
-  void SetFillRect(RectTransform* r);
-  void SetHandleRect(RectTransform* r);
-
-  void OnPointerDown(PointerEventData& e) override;
-  void OnInitializePotentialDrag(PointerEventData& e) override { e.useDragThreshold = false; }
-  void OnDrag(PointerEventData& e) override;
-  std::unique_ptr<Component> Clone() const override;
-
- protected:
-  void OnEnable() override;
-
- private:
-  int axis() const { return direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1; }
-  bool reversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
-  float ClampValue(float v) const;
-  void Set(float v, bool notify);
-  void UpdateVisuals();
-  void UpdateDrag(Vec2 screenPoint);
-  RectTransform* DragArea() const;
-
-  float _min = 0, _max = 1, _value = 0;
-  bool _wholeNumbers = false;
-  WeakRef<RectTransform> _fill, _handle;
-  Vec2 _offset;
-};
-
 }  // namespace tt
+
+#include "engine/ui/button.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
