@@ -5,6 +5,8 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/render_types.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_mask_2d.h"
 
 namespace tt {
 
@@ -49,22 +51,6 @@ class Graphic : public Component {
 
  private:
   Color _tint = Color::White();
-};
-
-// Alpha of a whole subtree, and whether it takes input.
-class CanvasGroup : public Component {
- public:
-  float alpha = 1;
-  bool interactable = true;   // false: selectables below ignore the pointer
-  bool blocksRaycasts = true; // false: pointers pass through to whatever is behind
-  bool ignoreParentGroups = false;
-  std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-};
-
-// Clips the drawing and the raycasts of its children to its own rectangle (a scroll view's viewport).
-class RectMask2D : public Component {
- public:
-  std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 };
 
 // Fonts for measuring and drawing text: the display's when it has one, else a library of the
