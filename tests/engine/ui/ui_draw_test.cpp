@@ -169,3 +169,43 @@ TEST_F(UIDrawTest, ShadowDrawsUnderTheShapeShifted) {
 
 }  // namespace
 }  // namespace tt
+
+namespace tt {
+namespace {
+
+// A 20 × 10 picture: its left half red, its right half blue.
+std::shared_ptr<Sprite> TwoToneSprite() {
+  PixelImage pic;
+  pic.width = 20;
+  pic.height = 10;
+  pic.rgba.resize(20 * 10 * 4);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) {
+      uint8_t* p = &pic.rgba[static_cast<size_t>((y * 20 + x) * 4)];
+      p[0] = x < 10 ? 255 : 0;
+      p[2] = x < 10 ? 0 : 255;
+      p[3] = 255;
+    }
+  auto tex = Texture::FromImage(pic);
+  tex->SetFilterMode(FilterMode::Point);
+  return Sprite::Create(tex);
+}
+
+TEST_F(UIDrawTest, SpritesStretchKeepAspectAndTakeTheirNativeSize) {
+  ASSERT_TRUE(renderer);
+  Image* img = MakeImage("Pic", canvas, {540, 960}, {800, 800});  // 80 × 80 px, x 14..94, y 56..136
+  img->sprite = TwoToneSprite();
+  PixelImage px = Draw();
+  EXPECT_EQ(At(px, 30, 60), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(At(px, 80, 130), (Rgba8{0, 0, 255, 255}));
+  img->preserveAspect = true;  // 2 : 1 in a square: 80 × 40 centred, y 76..116
+  px = Draw();
+  EXPECT_EQ(At(px, 30, 96), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(At(px, 30, 60), (Rgba8{0, 0, 0, 255}));
+  img->SetNativeSize();
+  EXPECT_EQ(RectOf(img)->sizeDelta(), Vec2(20, 10));
+  EXPECT_EQ(img->preferredSize(), Vec2(20, 10));
+}
+
+}  // namespace
+}  // namespace tt
