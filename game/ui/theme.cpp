@@ -1,5 +1,7 @@
 #include "game/ui/theme.h"
 
+#include "engine/core/app.h"
+#include "engine/render/display.h"
 #include "engine/render/font_library.h"
 #include "engine/ui/graphic.h"
 
@@ -21,6 +23,11 @@ void Theme::RegisterFonts(FontLibrary& fonts) {
   }
 }
 
-void Theme::EnsureFonts() { RegisterFonts(UIFonts()); }
+void Theme::EnsureFonts() {
+  // Texts measure with one library and draw with the display's: both must know the families.
+  RegisterFonts(UIFonts());
+  if (App* app = App::TryCurrent())
+    if (Display* d = Display::Find(*app); d && d->ok()) RegisterFonts(d->fonts());
+}
 
 }  // namespace tt

@@ -343,6 +343,8 @@ Vec2 UIAnimation::ComputePosition(RectTransform* rt, MovePosition movePosition, 
     if (auto* own = rt->gameObject()->GetComponent<Canvas>()) canvas = own->rootCanvas();
     else canvas = rt->root()->gameObject()->GetComponentInChildren<Canvas>(true);
     if (!canvas || !canvas->rectTransform()) throw std::runtime_error("no canvas above the panel");
+    // A canvas made this frame has not been fitted to the screen yet.
+    if (canvas->isRootCanvas()) canvas->FitToScreen(UIScreenSize());
 
     Vec2 canvasSize = canvas->rectTransform()->size();
     Vec2 size = rt->size();
@@ -486,9 +488,17 @@ std::string FormatComposite(const std::string& format, const std::string& value)
 // ---- UIAnimManager
 
 UIAnimManager* UIAnimManager::instance() { return App::Current().Statics<AnimManagerStatics>().instance.get(); }
-Transform* UIAnimManager::RootTransform() { return App::Current().Statics<AnimManagerStatics>().rootTransform.get(); }
+// A root that went with an earlier instance's object gives way to the current instance's.
+Transform* UIAnimManager::RootTransform() {
+  auto& s = App::Current().Statics<AnimManagerStatics>();
+  if (!s.rootTransform && s.instance) s.rootTransform = s.instance->transform();
+  return s.rootTransform.get();
+}
+
 RectTransform* UIAnimManager::RootRectTransform() {
-  return App::Current().Statics<AnimManagerStatics>().rootRectTransform.get();
+  auto& s = App::Current().Statics<AnimManagerStatics>();
+  if (!s.rootRectTransform && s.instance) s.rootRectTransform = dynamic_cast<RectTransform*>(s.instance->transform());
+  return s.rootRectTransform.get();
 }
 
 void UIAnimManager::Awake() {
