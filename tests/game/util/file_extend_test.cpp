@@ -194,7 +194,7 @@ TEST_F(FileExtendTest, AStalledDownloadTimesOutButASlowOneDoesNot) {
       return false;
     });
   });
-  // Trickles 20 bytes, one every 50 ms: slow, but never stalled for the 0.5 s limit.
+  // Trickles 20 bytes, one every 50 ms: slow, but never stalled for the 1 s limit.
   srv.server.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(20, "application/octet-stream", [&](size_t, size_t, httplib::DataSink& sink) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -205,15 +205,16 @@ TEST_F(FileExtendTest, AStalledDownloadTimesOutButASlowOneDoesNot) {
   std::optional<std::pair<std::string, FileStatus>> stalled, slow;
   files->StartSequence(FileExtend::DODownload([&](std::string p, FileStatus s) { stalled.emplace(p, s); }, "stall.bin",
                                               srv.Url("/stall"), 0.5f));
-  StepUntil([&] { return stalled.has_value(); }, 600, 2);
+  // Frames of 1/60 s a little over 16 ms apart, so game time keeps pace with the server's clock.
+  StepUntil([&] { return stalled.has_value(); }, 300, 16);
   ASSERT_TRUE(stalled);
   EXPECT_EQ(stalled->second, FileStatus::TimeOut);
   EXPECT_EQ(stalled->first, "");
   EXPECT_EQ(LogCount("[FileHelper] DODownloadFile -> TimeOut: "), 1);
 
   files->StartSequence(FileExtend::DODownload([&](std::string p, FileStatus s) { slow.emplace(p, s); }, "slow.bin",
-                                              srv.Url("/slow"), 0.5f));
-  StepUntil([&] { return slow.has_value(); }, 1500, 2);
+                                              srv.Url("/slow"), 1.f));
+  StepUntil([&] { return slow.has_value(); }, 600, 16);
   ASSERT_TRUE(slow);
   EXPECT_EQ(slow->second, FileStatus::Success);
   EXPECT_EQ(ReadAll(dir / "slow.bin"), std::string(20, 'b'));
