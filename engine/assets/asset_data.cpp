@@ -91,6 +91,13 @@ void ReadNode(const nlohmann::json& j, PrefabNode& node, const std::string& file
   }
 }
 
+bool HasSkeleton(const PrefabNode& node) {
+  if (node.skeleton) return true;
+  for (auto& c : node.children)
+    if (HasSkeleton(c)) return true;
+  return false;
+}
+
 std::string LastPart(const std::string& key) {
   auto slash = key.rfind('/');
   return slash == std::string::npos ? key : key.substr(slash + 1);
@@ -140,7 +147,7 @@ std::shared_ptr<const Asset> LoadAssetFile(const AssetEntry& entry) {
       nlohmann::json doc = ParseJson(ReadWhole(entry.file), file);
       PrefabNode node = ParsePrefab(doc, file);
       if (node.name.empty()) node.name = LastPart(entry.key);
-      if (entry.type == AssetType::Level && !node.skeleton)
+      if (entry.type == AssetType::Level && !HasSkeleton(node))
         throw AssetLoadError(file + ": a level needs a \"skeleton\"");
       doc.erase("skeleton");  // parsed above; the copy would only double the memory
       auto asset = std::make_shared<ObjectAsset>(entry.key, entry.type, std::move(node));
