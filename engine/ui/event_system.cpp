@@ -1,5 +1,7 @@
 #include "engine/ui/event_system.h"
 
+#include <algorithm>
+
 #include "engine/core/app.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -70,10 +72,36 @@ void EventSystem::Refresh(PointerEventData& e) {
   e.pointerPressRaycast = e._pressRaycast.get();
 }
 
+void EventSystem::Hover(int pointerId, Vec2 pos, bool present) {
+  std::vector<GameObject*> now;
+  if (present)
+    for (GameObject* o = RaycastObject(pos); o; o = o->parentObject()) now.push_back(o);
+  auto& before = _entered[pointerId];
+  auto contains = [](const std::vector<GameObject*>& v, GameObject* o) { return std::find(v.begin(), v.end(), o) != v.end(); };
+  PointerEventData e;
+  e.pointerId = pointerId;
+  e.position = pos;
+  e.pointerCurrentRaycast = now.empty() ? nullptr : now.front();
+  // Off the old objects from the inside out, onto the new ones from the outside in.
+  std::vector<GameObject*> old;
+  for (auto& w : before)
+    if (GameObject* o = w.get()) old.push_back(o);
+  for (GameObject* o : old)
+    if (!contains(now, o)) Execute<IPointerExitHandler>(o, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
+  for (auto it = now.rbegin(); it != now.rend(); ++it)
+    if (!contains(old, *it)) Execute<IPointerEnterHandler>(*it, [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
+  before.clear();
+  for (GameObject* o : now) before.push_back(o);
+  if (!present) _entered.erase(pointerId);
+}
+
 void EventSystem::Process(const InputSystem& input) {
   for (const PointerSample& s : input.pointerSamples()) {
     if (s.simulated) continue;                      // a touch is handled as itself, not as its mouse mirror
     if (!s.fromTouch && s.pointerId != -1) continue;  // only the left mouse button presses widgets
+    if (!s.fromTouch) _mouseSeen = true;
+    bool lifted = s.fromTouch && (s.kind == PointerSample::Kind::Up || s.kind == PointerSample::Kind::Cancel);
+    if (!lifted) Hover(s.pointerId, s.position, true);
     switch (s.kind) {
       case PointerSample::Kind::Down: {
         if (_pointers.count(s.pointerId)) Up(_pointers[s.pointerId], s.position, true);
@@ -95,7 +123,10 @@ void EventSystem::Process(const InputSystem& input) {
         }
         break;
     }
+    if (lifted) Hover(s.pointerId, s.position, false);
   }
+  // The mouse stays somewhere: what is under it changes as screens come and go.
+  if (_mouseSeen) Hover(-1, input.mousePosition(), true);
   if (Vec2 wheel = input.mouseScrollDelta(); wheel != Vec2{}) {
     PointerEventData e;
     e.position = input.mousePosition();
@@ -183,6 +214,9 @@ void EventSystem::Up(PointerEventData& e, Vec2 pos, bool cancelled) {
 void EventSystem::CancelAll() {
   for (auto& [id, e] : _pointers) Up(e, e.position, true);
   _pointers.clear();
+  std::vector<int> ids;
+  for (auto& [id, list] : _entered) ids.push_back(id);
+  for (int id : ids) Hover(id, {}, false);
 }
 
 }  // namespace tt

@@ -49,6 +49,10 @@ class IInitializePotentialDragHandler {
 class IBeginDragHandler { public: virtual void OnBeginDrag(PointerEventData& e) = 0; protected: ~IBeginDragHandler() = default; };
 class IDragHandler { public: virtual void OnDrag(PointerEventData& e) = 0; protected: ~IDragHandler() = default; };
 class IEndDragHandler { public: virtual void OnEndDrag(PointerEventData& e) = 0; protected: ~IEndDragHandler() = default; };
+// Entering and leaving: every object from the one under the pointer up to the root that the
+// pointer came onto or went off (a finger enters as it lands and leaves as it lifts).
+class IPointerEnterHandler { public: virtual void OnPointerEnter(PointerEventData& e) = 0; protected: ~IPointerEnterHandler() = default; };
+class IPointerExitHandler { public: virtual void OnPointerExit(PointerEventData& e) = 0; protected: ~IPointerExitHandler() = default; };
 class IScrollHandler { public: virtual void OnScroll(PointerEventData& e, Vec2 scrollDelta) = 0; protected: ~IScrollHandler() = default; };
 
 class EventSystem {
@@ -78,12 +82,16 @@ class EventSystem {
   const PointerEventData* FindPointer(int pointerId) const;
 
  private:
+  // Moves a pointer's hover to whatever is under pos (null: off everything).
+  void Hover(int pointerId, Vec2 pos, bool present);
   void Down(PointerEventData& e, Vec2 pos);
   void Move(PointerEventData& e, Vec2 pos);
   void Up(PointerEventData& e, Vec2 pos, bool cancelled);
   static void Refresh(PointerEventData& e);
 
   std::map<int, PointerEventData> _pointers;
+  std::map<int, std::vector<WeakRef<GameObject>>> _entered;  // per pointer, innermost first
+  bool _mouseSeen = false;
 };
 
 }  // namespace tt

@@ -40,12 +40,16 @@ void Selectable::UpdateTint() {
   if (transition != Transition::ColorTint) return;
   Graphic* g = targetGraphic();
   if (!g) return;
-  Color c = !IsInteractable() ? colors.disabledColor : _pressed ? colors.pressedColor : colors.normalColor;
+  Color c = !IsInteractable()            ? colors.disabledColor
+            : _pressed && _inside > 0      ? colors.pressedColor
+            : _inside > 0 && !_pressed     ? colors.highlightedColor
+                                           : colors.normalColor;
   g->SetTint(c * Color(colors.colorMultiplier, colors.colorMultiplier, colors.colorMultiplier, colors.colorMultiplier));
 }
 
 void Selectable::OnDisable() {
   _pressed = false;
+  _inside = 0;
   UpdateTint();
 }
 
@@ -57,6 +61,16 @@ void Selectable::OnPointerDown(PointerEventData&) {
 
 void Selectable::OnPointerUp(PointerEventData&) {
   _pressed = false;
+  UpdateTint();
+}
+
+void Selectable::OnPointerEnter(PointerEventData&) {
+  ++_inside;
+  UpdateTint();
+}
+
+void Selectable::OnPointerExit(PointerEventData&) {
+  _inside = std::max(0, _inside - 1);
   UpdateTint();
 }
 

@@ -16,12 +16,17 @@ enum class Transition { None, ColorTint };
 
 struct ColorBlock {
   Color normalColor = Color::White();
+  Color highlightedColor{0.96f, 0.96f, 0.96f, 1};  // the mouse over it
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   float colorMultiplier = 1;
 };
 
-class Selectable : public Component, public IPointerDownHandler, public IPointerUpHandler {
+class Selectable : public Component,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler {
  public:
   Transition transition = Transition::ColorTint;
   ColorBlock colors;
@@ -30,7 +35,9 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
   void SetInteractable(bool v);
   // Interactable, and no canvas group above forbids it.
   bool IsInteractable() const;
+  // Held down (wherever the pointer is now); the pressed tint shows only while it is also inside.
   bool isPressed() const { return _pressed; }
+  bool isPointerInside() const { return _inside > 0; }
   // The graphic the press tint goes to; the object's own graphic when none is set.
   Graphic* targetGraphic() const;
   void SetTargetGraphic(Graphic* g) { _targetGraphic = g; }
@@ -38,9 +45,11 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
 
   void OnPointerDown(PointerEventData& e) override;
   void OnPointerUp(PointerEventData& e) override;
+  void OnPointerEnter(PointerEventData& e) override;
+  void OnPointerExit(PointerEventData& e) override;
 
  protected:
-  void OnEnable() override { _pressed = false; UpdateTint(); }
+  void OnEnable() override { _pressed = false; _inside = 0; UpdateTint(); }
   void OnDisable() override;
   void LateUpdate() override { UpdateTint(); }  // follows canvas groups that change under it
   void UpdateTint();
@@ -49,6 +58,7 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
   WeakRef<Graphic> _targetGraphic;
   bool _interactable = true;
   bool _pressed = false;
+  int _inside = 0;  // pointers over it
 };
 
 }  // namespace tt

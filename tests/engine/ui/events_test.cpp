@@ -124,10 +124,48 @@ TEST_F(ButtonTest, PressTintsWhileHeld) {
   EXPECT_TRUE(button->isPressed());
   EXPECT_EQ(button->targetGraphic()->tint(), button->colors.pressedColor);
   EXPECT_EQ(button->targetGraphic()->color, Color::White());  // the colour itself is untouched
+  // Sliding off shows that letting go there will not click; coming back shows it will.
+  input.InjectTouch(0, TouchPhase::Moved, {100, 100});
+  app.Step();
+  EXPECT_TRUE(button->isPressed());
+  EXPECT_EQ(button->targetGraphic()->tint(), button->colors.normalColor);
+  input.InjectTouch(0, TouchPhase::Moved, on);
+  app.Step();
+  EXPECT_EQ(button->targetGraphic()->tint(), button->colors.pressedColor);
   input.InjectTouch(0, TouchPhase::Ended, on);
   app.Step();
   EXPECT_FALSE(button->isPressed());
+  EXPECT_FALSE(button->isPointerInside());  // the finger lifted: it is over nothing now
   EXPECT_EQ(button->targetGraphic()->tint(), button->colors.normalColor);
+
+  // The mouse highlights what it is over, and stops when a popup comes over it.
+  input.InjectMouseMove(on);
+  app.Step();
+  EXPECT_EQ(button->targetGraphic()->tint(), button->colors.highlightedColor);
+  GameObject* popup = MakeCanvas("Popup", 5);
+  MakeImage("Dim", popup, {540, 960}, {1080, 1920});
+  app.Step();
+  EXPECT_FALSE(button->isPointerInside());
+  EXPECT_EQ(button->targetGraphic()->tint(), button->colors.normalColor);
+}
+
+TEST_F(ButtonTest, EnterAndExitReachEveryObjectOnTheWay) {
+  struct Recorder : Component, IPointerEnterHandler, IPointerExitHandler {
+    std::vector<std::string>* log = nullptr;
+    void OnPointerEnter(PointerEventData&) override { log->push_back("enter " + name()); }
+    void OnPointerExit(PointerEventData&) override { log->push_back("exit " + name()); }
+  };
+  std::vector<std::string> events;
+  screen->AddComponent<Recorder>()->log = &events;
+  button->gameObject()->AddComponent<Recorder>()->log = &events;
+  Image* other = MakeImage("Other", screen, {100, 100}, {100, 100});
+  other->gameObject()->AddComponent<Recorder>()->log = &events;
+  input.InjectMouseMove({540, 960});
+  input.InjectMouseMove({100, 100}, 1);
+  input.InjectMouseMove({5, 1900}, 2);  // over the screen's empty area: no raycast target there
+  app.RunFrames(3);
+  EXPECT_EQ(events, (std::vector<std::string>{"enter MainScreen", "enter BtnPlay", "exit BtnPlay", "enter Other",
+                                              "exit Other", "exit MainScreen"}));
 }
 
 TEST_F(ButtonTest, ListenerOfADestroyedScreenIsSkipped) {
