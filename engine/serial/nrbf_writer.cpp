@@ -47,7 +47,7 @@ class Writer {
     while (!_queue.empty()) {
       const NrbfNode* node = _queue.front();
       _queue.pop_front();
-      const int32_t id = _ids.at(node);
+      const int32_t id = _ids.at(node);  // objects leave the queue without a lookup
       if (node->kind() == NrbfNode::Kind::Class) WriteClass(static_cast<const NrbfClass&>(*node), id, 0);
       else WriteArray(static_cast<const NrbfArray&>(*node), id);
     }
@@ -78,30 +78,51 @@ class Writer {
     _out.insert(_out.end(), s.begin(), s.end());
   }
 
-  int32_t NextId() {
-    if (_counter == INT32_MAX) Fail("too many objects");
-    return ++_counter;
+  // .NET's id counter moves on every lookup of an object except a repeat of the one looked up
+  // last, even when the object already has an id: a back reference uses up a number. Value
+  // types, libraries and fresh strings take a number of the same counter.
+  int32_t NextNumber() {
+    if (_next == INT32_MAX) Fail("too many objects");
+    return _next++;
   }
 
-  // The id of a referenced object; the first time it is met it takes the next id and joins the queue.
-  int32_t IdOf(const NrbfNode* node) {
-    auto [it, fresh] = _ids.try_emplace(node, 0);
-    if (fresh) {
-      it->second = NextId();
-      _queue.push_back(node);
+  // Looks an object up by identity; `fresh` tells whether it was new.
+  int32_t Lookup(const void* key, bool& fresh) {
+    if (key == _previous) {
+      fresh = false;
+      return _previousId;
     }
+    const int32_t number = NextNumber();
+    auto [it, inserted] = _ids.try_emplace(key, number);
+    fresh = inserted;
+    _previous = key;
+    _previousId = it->second;
     return it->second;
+  }
+
+  // A string with no identity of its own: a new object every time.
+  int32_t FreshId() {
+    _previous = nullptr;
+    return NextNumber();
+  }
+
+  // The id of a referenced object; the first time it is met it joins the queue.
+  int32_t IdOf(const NrbfNode* node) {
+    bool fresh;
+    const int32_t id = Lookup(node, fresh);
+    if (fresh) _queue.push_back(node);
+    return id;
   }
 
   int32_t LibraryId(const std::string& library) {
-    auto [it, fresh] = _libraries.try_emplace(library, 0);
-    if (fresh) {
-      it->second = NextId();
-      U8(kBinaryLibrary);
-      I32(it->second);
-      String(library);
-    }
-    return it->second;
+    auto it = _libraries.find(library);
+    if (it != _libraries.end()) return it->second;
+    const int32_t id = FreshId();
+    _libraries.emplace(library, id);
+    U8(kBinaryLibrary);
+    I32(id);
+    String(library);
+    return id;
   }
 
   void TypeInfo(const NrbfType& t) {
@@ -184,7 +205,7 @@ class Writer {
     } else if (const NrbfNode* node = v.node()) {
       if (node->kind() == NrbfNode::Kind::Class && static_cast<const NrbfClass*>(node)->schema().valueType) {
         if (depth + 1 > _options.maxDepth) Fail(where.Text() + ": value types nested deeper than the limit");
-        WriteClass(*static_cast<const NrbfClass*>(node), -NextId(), depth + 1);
+        WriteClass(*static_cast<const NrbfClass*>(node), -NextNumber(), depth + 1);
       } else {
         U8(kMemberReference);
         I32(IdOf(node));
@@ -198,13 +219,18 @@ class Writer {
   }
 
   void StringObject(const std::string& text) {
-    if (text.empty() && _options.shareEmptyString && _emptyStringId) {
-      U8(kMemberReference);
-      I32(_emptyStringId);
-      return;
+    int32_t id;
+    if (text.empty() && _options.shareEmptyString) {
+      bool fresh;
+      id = Lookup(&kEmptyString, fresh);
+      if (!fresh) {
+        U8(kMemberReference);
+        I32(id);
+        return;
+      }
+    } else {
+      id = FreshId();
     }
-    const int32_t id = NextId();
-    if (text.empty()) _emptyStringId = id;
     U8(kBinaryObjectString);
     I32(id);
     String(text);
@@ -329,9 +355,11 @@ class Writer {
 
   NrbfWriteOptions _options;
   std::vector<uint8_t> _out;
-  int32_t _counter = 0;
-  int32_t _emptyStringId = 0;
-  std::unordered_map<const NrbfNode*, int32_t> _ids;
+  static constexpr char kEmptyString = 0;  // the identity of .NET's one empty string
+  int32_t _next = 1;
+  const void* _previous = nullptr;
+  int32_t _previousId = 0;
+  std::unordered_map<const void*, int32_t> _ids;
   std::deque<const NrbfNode*> _queue;
   std::unordered_map<std::string, int32_t> _libraries;
   std::map<std::pair<std::string, std::string>, Metadata> _metadata;

@@ -3,6 +3,7 @@
 //   write <in.json> <out.gd> [--share-strings] [--capacity N]
 //   dump <in.gd>              prints the graph's values as JSON
 //   bench <in.json> <N>       times N serialize and N deserialize loops, prints ns per op as JSON
+//   sample <out.bin>          writes a SampleTypes record (every primitive, array and boxing kind)
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -46,13 +47,20 @@ public static class Peer
                 Console.WriteLine(sb.ToString());
                 return 0;
             }
+            if (args.Length == 2 && args[0] == "sample")
+            {
+                using (var stream = File.Create(args[1]))
+                    new BinaryFormatter().Serialize(stream, SampleTypes.Make());
+                return 0;
+            }
             if (args.Length == 3 && args[0] == "bench")
             {
                 GameData data = (GameData)FromJson(typeof(GameData), Json.Parse(File.ReadAllText(args[1])));
                 Bench(data, int.Parse(args[2]));
                 return 0;
             }
-            Console.Error.WriteLine("usage: write <in.json> <out.gd> [--share-strings] [--capacity N] | dump <in.gd> | bench <in.json> <N>");
+            Console.Error.WriteLine("usage: write <in.json> <out.gd> [--share-strings] [--capacity N] | dump <in.gd> | " +
+                "bench <in.json> <N> | sample <out.bin>");
             return 2;
         }
         catch (Exception e)

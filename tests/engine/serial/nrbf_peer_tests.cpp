@@ -110,11 +110,26 @@ json EdgeSave() {
   return save;
 }
 
+// Empty lists among full ones and empty strings apart from each other: every later use of the one
+// shared object costs .NET an id number, which shifts all ids after it.
+json GapSave() {
+  json save = savetest::FilledSave(3, 6);
+  for (const char* list : {"windows", "ceillings", "chairs", "lamps"}) save[list] = json::array();
+  json& u = save["user"];
+  u["isGiftOpenedString"] = "";
+  u["id"] = "";
+  u["email"] = "";
+  u["abTesting"] = "";
+  u["source"] = "";
+  return save;
+}
+
 std::vector<std::pair<const char*, json>> Saves() {
   return {{"default", savetest::DefaultSave()},
           {"filled", savetest::FilledSave(20)},
           {"small", savetest::FilledSave(1, 4)},
-          {"edges", EdgeSave()}};
+          {"edges", EdgeSave()},
+          {"gaps", GapSave()}};
 }
 
 TEST_F(NrbfPeer, MonoReadsEverySaveWeWrite) {
@@ -184,6 +199,63 @@ TEST_F(NrbfPeer, RewritingAMonoFileGivesItsBytes) {
     ASSERT_TRUE(again.ok()) << again.error().ToString();
     EXPECT_EQ(again.value(), mono) << options << ": " << FirstDifference(again.value(), mono);
   }
+}
+
+// Every primitive, boxed values and structs, and each array record, as Mono writes them: the reader
+// sees the values and the writer gives back the same bytes.
+TEST_F(NrbfPeer, EveryTypeMonoWritesReadsAndWritesBack) {
+  const fs::path file = File("sample.bin");
+  Peer("sample '" + file.string() + "'");
+  const std::vector<uint8_t> mono = Bytes(file);
+  auto graph = ReadNrbf(mono);
+  ASSERT_TRUE(graph.ok()) << graph.error().ToString();
+  const NrbfClass* t = graph.value().rootClass();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->className(), "SampleTypes");
+  EXPECT_EQ(t->schema().library, kNrbfGameLibrary);
+  EXPECT_EQ(t->Get<NrbfChar>("c")->value, u'\u20AC');
+  EXPECT_EQ(t->Get<NrbfDecimal>("m")->text, "-12.50");
+  EXPECT_EQ(t->Get<NrbfTimeSpan>("ts")->ticks, 36000000000);
+  EXPECT_EQ(*t->Get<NrbfDateTime>("dt"), (NrbfDateTime{630000000000000000, NrbfDateTimeKind::Utc}));
+  EXPECT_EQ(t->Get<NrbfDateTime>("local")->kind, NrbfDateTimeKind::Local);
+  EXPECT_EQ(*t->Get<uint64_t>("u64"), 18000000000000000000ull);
+  EXPECT_EQ(*t->Get<int32_t>("boxed"), 42);
+  EXPECT_EQ(*t->Get<std::string>("s"), "h\xC3\xA9");
+
+  const NrbfArray* objects = t->Find("objects")->AsArray();
+  ASSERT_NE(objects, nullptr);
+  ASSERT_EQ(objects->elements.size(), 8u);
+  EXPECT_EQ(objects->elements[0], NrbfValue(int64_t(1)));
+  EXPECT_EQ(objects->elements[1], NrbfValue("x"));
+  EXPECT_TRUE(objects->elements[4].IsNull());
+  EXPECT_EQ(objects->elements[5], NrbfValue(NrbfChar{u'q'}));
+  EXPECT_EQ(NrbfEnumValue(objects->elements[6]), 3);
+  EXPECT_EQ(objects->elements[7], NrbfValue(NrbfDecimal{"0.5"}));
+
+  const NrbfArray* grid = t->Find("grid")->AsArray();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->arrayType, NrbfBinaryArrayType::Rectangular);
+  EXPECT_EQ(grid->lengths, (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(grid->elements[5], NrbfValue(int32_t(6)));
+  const NrbfArray* jagged = t->Find("jagged")->AsArray();
+  ASSERT_NE(jagged, nullptr);
+  EXPECT_EQ(jagged->elementType, NrbfType::PrimitiveArray(NrbfPrimitive::Double));
+  ASSERT_NE(jagged->elements[0].AsArray(), nullptr);
+  EXPECT_EQ(jagged->elements[0].AsArray()->elements[0], NrbfValue(1.5));
+
+  // A struct or enum held by its own type is inline; boxed in an object slot it is an object of its own.
+  EXPECT_TRUE(t->Find("kind")->AsClass()->schema().valueType);
+  EXPECT_EQ(NrbfEnumValue(*t->Find("kind")), 3);
+  EXPECT_FALSE(t->Find("boxedKind")->AsClass()->schema().valueType);
+  EXPECT_EQ(NrbfEnumValue(*t->Find("boxedKind")), 1);
+  EXPECT_EQ(*t->Find("pt")->AsClass()->Get<int32_t>("x"), 5);
+  EXPECT_FALSE(t->Find("boxedPt")->AsClass()->schema().valueType);
+  EXPECT_EQ(*t->Find("pts")->AsArray()->elements[1].AsClass()->Get<int32_t>("x"), 7);
+  EXPECT_EQ(t->Find("self")->node(), t);
+
+  auto again = WriteNrbf(graph.value());
+  ASSERT_TRUE(again.ok()) << again.error().ToString();
+  EXPECT_EQ(again.value(), mono) << FirstDifference(again.value(), mono);
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ std::vector<uint8_t> MustWrite(const NrbfGraph& g, const NrbfWriteOptions& optio
 
 // Objects go breadth-first with ids in meeting order; strings inline with the next id; the library
 // record just before the first record that names it; value types inline with negative ids that
-// use up a number of the same counter; later instances of a type on ClassWithId.
+// use up a number of the same counter; a repeated reference uses one up too unless it repeats the
+// object looked up last; later instances of a type on ClassWithId.
 TEST(NrbfWriter, RecordOrderIdsAndMetadataReuseAsBinaryFormatter) {
   NrbfGraph g;
   auto item = MakeSchema("Item", kLib,
@@ -45,10 +46,11 @@ TEST(NrbfWriter, RecordOrderIdsAndMetadataReuseAsBinaryFormatter) {
   want.U8(5).I32(1).Str("Box").I32(3).Str("a").Str("b").Str("c").U8(4).U8(4).U8(2).Str("Item").I32(2).Str("Item").I32(2).I32(2);
   want.U8(9).I32(3).U8(9).I32(4).U8(9).I32(3);
   want.U8(5).I32(3).Str("Item").I32(3).Str("name").Str("kind").Str("n").U8(1).U8(4).U8(0).Str("Kind").I32(2).U8(8).I32(2);
-  want.U8(6).I32(5).Str("x");
-  want.U8(5).I32(-6).Str("Kind").I32(1).Str("value__").U8(0).U8(8).I32(2).I32(2);
+  // The second reference to `a` used up number 5 although it wrote no object.
+  want.U8(6).I32(6).Str("x");
+  want.U8(5).I32(-7).Str("Kind").I32(1).Str("value__").U8(0).U8(8).I32(2).I32(2);
   want.I32(7);
-  want.U8(1).I32(4).I32(3).U8(6).I32(7).Str("y").U8(1).I32(-8).I32(-6).I32(3).I32(8);
+  want.U8(1).I32(4).I32(3).U8(6).I32(8).Str("y").U8(1).I32(-9).I32(-7).I32(3).I32(8);
   want.End();
   EXPECT_EQ(MustWrite(g), want.data);
 }
