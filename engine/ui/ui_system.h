@@ -3,6 +3,13 @@
 // laid out and the frame's pointer events are handed to the widgets; when the frame is drawn, the
 // canvases draw over the world in sorting order, each widget in hierarchy order, clipped by masks
 // and faded by canvas groups.
+//
+//   app.AddModule<Display>(options);   // first, so its events reach the input module that frame
+//   app.AddModule<InputSystem>();
+//   app.AddModule<UISystem>(app);
+//   GameObject* canvas = CreateCanvas("Canvas");                       // ui_factory.h
+//   auto* play = CreateUIObject<Image>("BtnPlay", canvas->transform());
+//   play->gameObject()->AddComponent<Button>()->onClick.AddListener([] { /* ... */ });
 #include <memory>
 
 #include "engine/core/app.h"
