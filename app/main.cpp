@@ -9,6 +9,7 @@
 #include "engine/assets/asset_listing.h"
 #include "engine/core/app.h"
 #include "game/devtools/gallery.h"
+#include "game/devtools/skeleton_viewer.h"
 #include "game/game_info.h"
 
 int main(int argc, char** argv) {
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
   config.seed = o.seedGiven ? o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   config.fixedStep = o.fixedStep.value_or(o.headless) ? o.step : 0.0;
   App app(config);
+  if (!o.viewKey.empty())  // the viewer brings its own display and writes only its own pictures
+    return RunSkeletonViewer(app, {.key = o.viewKey, .headless = o.headless, .screenshotDir = o.screenshotDir, .frames = o.frames});
   AttachEngineModules(app, o);
   Log::Info("[Boot] " + GameTitle() + " " + GameVersion() + (o.headless ? " (headless)" : "") +
             ", data folder " + app.dataDir().string());
