@@ -61,7 +61,7 @@ std::vector<LocalizationCode> LocalizedManager::DefaultLanguages() {
       {"en-UK", "English"},          {"de-DE", "Deutsch"},        {"fr-FR", "Français"},
       {"es-ES", "Español"},          {"pt-BR", "Português"},      {"ru-RU", "Русский"},
       {"vi-VN", "Tiếng Việt"},       {"id-ID", "Bahasa Indonesia"}, {"zh-Hans", "简体中文"},
-      {"ja-JP", "日本語"},            {"ko-KR", "한국어"},
+      {"zh-Hant", "繁體中文"},        {"ja-JP", "日本語"},            {"ko-KR", "한국어"},
   };
 }
 
@@ -88,7 +88,6 @@ std::string LocalizedManager::NormalizeCode(const std::string& codeOrLocale) {
   std::string wanted = Lowered(codeOrLocale);
   for (const auto& l : DefaultLanguages())
     if (Lowered(l.code) == wanted) return l.code;
-  if (wanted == "zh-hant") return "zh-Hant";
   std::string locale = codeOrLocale;
   std::replace(locale.begin(), locale.end(), '-', '_');
   // "zh_Hans" / "zh_Hant" name scripts, which the locale parser reads as regions.
