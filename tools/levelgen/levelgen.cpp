@@ -112,8 +112,10 @@ class Builder {
  public:
   Builder(const json& lib, std::string file) : _lib(lib), _file(std::move(file)) {}
 
-  json skeleton = {{"bones", json::array({{{"name", "root"}}})}, {"slots", json::array()}, {"attachments", json::object()},
-                   {"animations", json::object()}};
+  // The ground line (the stage) sits 520 units below the picture's centre, low on a phone screen.
+  static constexpr double kGround = -520;
+  json skeleton = {{"bones", json::array({{{"name", "root"}}, {{"name", "stage"}, {"parent", "root"}, {"y", kGround}}})},
+                   {"slots", json::array()}, {"attachments", json::object()}, {"animations", json::object()}};
   std::vector<Actor> actors;
 
   void Backdrop(const std::string& name) {
@@ -121,7 +123,7 @@ class Builder {
     int i = 0;
     for (auto& att : b) {
       std::string slot = "bg_" + std::to_string(i++);
-      skeleton["slots"].push_back({{"name", slot}, {"bone", "root"}, {"attachment", "bg"}});
+      skeleton["slots"].push_back({{"name", slot}, {"bone", "stage"}, {"attachment", "bg"}});
       skeleton["attachments"][slot]["bg"] = Substitute(att, json::object(), _file + ": backdrop " + name);
     }
   }
@@ -137,9 +139,9 @@ class Builder {
     act.setupY = Num(a, "y", 0);
     act.state.x = act.setupX;
     act.state.y = act.setupY;
-    double scale = Num(a, "scale", 1);
+    double scale = Num(a, "scale", isProp ? 1.0 : Lib("rigs", Str(a, "rig", where)).value("scale", 1.0));
     bool flip = a.value("flip", false);
-    skeleton["bones"].push_back({{"name", act.root}, {"parent", "root"}, {"x", act.setupX}, {"y", act.setupY},
+    skeleton["bones"].push_back({{"name", act.root}, {"parent", "stage"}, {"x", act.setupX}, {"y", act.setupY},
                                  {"scaleX", flip ? -scale : scale}, {"scaleY", scale}});
     bool hidden = a.value("hidden", false);
     act.state.alpha = hidden ? 0 : 1;
