@@ -1,8 +1,11 @@
 #include "game/devtools/skeleton_viewer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "engine/assets/asset_system.h"
 #include "engine/core/app.h"
@@ -19,7 +22,8 @@ namespace tt {
 
 namespace {
 
-constexpr int kLoadFrameLimit = 600;  // ten seconds at the fixed step; assets load in a few frames
+// Loads are parsed on a worker thread, so the wait is in real time, not frames.
+constexpr auto kLoadLimit = std::chrono::seconds(10);
 
 // World-space box of what the setup pose draws; false when it draws nothing.
 bool SetupBounds(SkeletonAnimation& anim, Vec2& lo, Vec2& hi) {
@@ -66,8 +70,12 @@ SkeletonViewer* BuildSkeletonViewer(App& app, const std::string& key, std::strin
   };
   GameObject* root = GameObject::Create("SkeletonViewer");
   AssetHandle handle = AssetSystem::Current().InstantiateAsync(key, {0, 0, 0}, Quat::Identity(), root->transform());
-  for (int i = 0; i < kLoadFrameLimit && !handle.isDone(); ++i) app.Step();
-  if (!handle.isDone()) return fail("'" + key + "' did not load within " + std::to_string(kLoadFrameLimit) + " frames");
+  const auto until = std::chrono::steady_clock::now() + kLoadLimit;
+  while (!handle.isDone() && std::chrono::steady_clock::now() < until) {
+    app.Step();
+    if (!handle.isDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!handle.isDone()) return fail("'" + key + "' did not load within 10 s");
   if (!handle.instance()) return fail(handle.error().empty() ? "'" + key + "' made no object" : handle.error());
   auto* anim = handle.instance()->GetComponentInChildren<SkeletonAnimation>();
   if (!anim || !anim->SkeletonData()) return fail("'" + key + "' has no skeleton");
