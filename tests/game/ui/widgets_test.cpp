@@ -14,8 +14,11 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "game/data/data_manager.h"
 #include "game/data/game_statistics_manager.h"
+#include "game/data/user_data.h"
 #include "game/flow/event_dispatcher.h"
+#include "game/flow/game_state_manager.h"
 #include "game/ui/localization/ui_localized_text.h"
 #include "game/ui/quality/quality_manager.h"
 #include "game/ui/ui_sound.h"
@@ -26,6 +29,7 @@
 #include "game/ui/widgets/ui_score.h"
 #include "game/ui/widgets/ui_slider.h"
 #include "game/ui/widgets/ui_text_number.h"
+#include "game/ui/widgets/ui_info.h"
 #include "game/ui/widgets/ui_toggle.h"
 #include "game/ui/widgets/ui_vibrate.h"
 #include "game/util/object_pool.h"
@@ -460,6 +464,29 @@ TEST_F(WidgetsTest, FloatingTextsComeFromThePoolRiseAndGoBack) {
   EXPECT_FLOAT_EQ(a->transform()->position().y, 2);  // risen by moveYOffset
   EXPECT_FALSE(ObjectPool::IsSpawned(a->gameObject()));
   EXPECT_EQ(ObjectPool::CountPooled(templ), 3);
+}
+
+TEST_F(WidgetsTest, LevelLabelShowsTheLevelAboutToStart) {
+  auto* dm = GameObject::Create("DataManager")->AddComponent<DataManager>();
+  dm->ConfigureFromContent();
+  dm->StartSequence(DataManager::DoLoad());
+  GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
+  app.RunFrames(1);
+  ASSERT_NE(DataManager::UserData(), nullptr);
+  DataManager::UserData()->level = 4;
+
+  auto* obj = GameObject::CreateWith<RectTransform>("Info");
+  Text* levelTxt = GameObject::CreateWith<RectTransform>("LevelTxt", obj->transform())->AddComponent<Text>();
+  levelTxt->text = "-";
+  ActivationBatch* batch = new ActivationBatch(app);
+  auto* info = obj->AddComponent<UIInfo>();
+  info->levelTxt = levelTxt;
+  delete batch;
+
+  GameStateManager::LoadGame();
+  EXPECT_EQ(levelTxt->text, "-");
+  GameStateManager::Init();
+  EXPECT_EQ(levelTxt->text, "5");
 }
 
 }  // namespace
