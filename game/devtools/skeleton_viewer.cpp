@@ -84,7 +84,7 @@ SkeletonViewer* BuildSkeletonViewer(App& app, const std::string& key, std::strin
   viewer->target = anim;
   for (const auto& a : anim->SkeletonData()->animations) viewer->animationNames.push_back(a->name());
 
-  // Frame the setup pose with a little room around it.
+  // Frame the setup pose with room around it for limbs and props that move out of it.
   Vec2 lo{-5, -5}, hi{5, 5};
   SetupBounds(*anim, lo, hi);
   GameObject* camObj = GameObject::Create("ViewerCamera", root->transform());
@@ -93,7 +93,7 @@ SkeletonViewer* BuildSkeletonViewer(App& app, const std::string& key, std::strin
   camObj->transform()->SetPosition({(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, -10});
   float aspect = cam->aspect() > 0 ? cam->aspect() : 9.f / 16.f;
   float half = std::max((hi.y - lo.y) / 2, (hi.x - lo.x) / 2 / aspect);
-  cam->SetOrthographicSize(std::max(half * 1.04f, 0.01f));
+  cam->SetOrthographicSize(std::max(half * 1.12f, 0.01f));
   return viewer;
 }
 
