@@ -87,6 +87,19 @@ SkeletonViewer* BuildSkeletonViewer(App& app, const std::string& key, std::strin
   // Frame the setup pose with room around it for limbs and props that move out of it.
   Vec2 lo{-5, -5}, hi{5, 5};
   SetupBounds(*anim, lo, hi);
+  // A skeleton that names its artwork size (a level's stage) is framed to it, centred on its
+  // origin, so scenery reaching past the stage does not shrink the view; smaller art keeps its box.
+  const tt::SkeletonData& data = *anim->SkeletonData();
+  if (data.width > 0 && data.height > 0) {
+    Affine2 toWorld = anim->SkeletonToWorld();
+    Vec2 a = toWorld.Apply({-data.width / 2, -data.height / 2}), b = toWorld.Apply({data.width / 2, data.height / 2});
+    Vec2 slo{std::max(lo.x, std::min(a.x, b.x)), std::max(lo.y, std::min(a.y, b.y))};
+    Vec2 shi{std::min(hi.x, std::max(a.x, b.x)), std::min(hi.y, std::max(a.y, b.y))};
+    if (slo.x < shi.x && slo.y < shi.y) {
+      lo = slo;
+      hi = shi;
+    }
+  }
   GameObject* camObj = GameObject::Create("ViewerCamera", root->transform());
   auto* cam = camObj->AddComponent<Camera>();
   cam->SetBackgroundColor({0.16f, 0.17f, 0.22f, 1});
