@@ -3,6 +3,13 @@
 // from the root, ids in the order objects are first met, libraries just before their first use,
 // full member type information, metadata reused through ClassWithId, value types inline with
 // negative ids, strings inline where met, null runs in arrays.
+//
+// Ids come from one counter that also numbers libraries and value types, and .NET moves it on
+// every lookup of an already numbered object unless that object was the one looked up last, so
+// a repeated reference can leave a gap. A schema marked valueType is written inline wherever it
+// is held (a struct or enum in a field of its own type); a value boxed in an object slot is an
+// object of its own, so give it a schema that is not marked. Strings carry no identity and each
+// is written as a new object, except "" which is one object in .NET.
 #include <cstdint>
 #include <vector>
 
