@@ -114,13 +114,21 @@ void DataManager::Configure(const DataContent& c) {
 
 void DataManager::ConfigureFromContent() { Configure(ContentLoader::LoadAll(FileExtend::ContentDir())); }
 
-void DataManager::Awake() { S().instance = this; }
+void DataManager::Awake() {
+  S().instance = this;
+  // The application's pause event comes before any component hears of the pause, so the state
+  // machine's busy flag still says whether it was busy before this pause, whichever component the
+  // engine tells first (the state machine marks itself busy in its own pause handler).
+  App::Current().applicationPaused.Subscribe(this, [this](bool paused) {
+    if (isActiveAndEnabled()) HandlePause(paused);
+  });
+}
 
 void DataManager::OnDestroy() {
   if (S().instance == this) S().instance = nullptr;
 }
 
-void DataManager::OnApplicationPause(bool paused) {
+void DataManager::HandlePause(bool paused) {
   if (paused && saveOnPause && !GameStateManager::isBusy()) Save(false);
 }
 

@@ -110,10 +110,10 @@ class DataManager : public Component {
  protected:
   void Awake() override;
   void OnDestroy() override;
-  void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
 
  private:
+  void HandlePause(bool paused);
   static void Load();
   static void AddBonusLevelConfig();
 };

@@ -158,6 +158,24 @@ TEST_F(DataManagerTest, PauseSavesUnlessTheStateMachineIsBusyAndQuitAlwaysSaves)
   EXPECT_EQ(LogCount("Save cloud is not implement!"), 1);
 }
 
+TEST_F(DataManagerTest, PauseSavesWhicheverManagerHearsOfItFirst) {
+  // The state machine marks itself busy when it hears of the pause; that must not stop this save.
+  GameObject* boot = GameObject::Create("Boot");
+  boot->AddComponent<GameStateManager>();
+  manager = boot->AddComponent<DataManager>();
+  manager->ConfigureFromContent();
+  Load();
+  app.SendPause(true);
+  EXPECT_TRUE(GameStateManager::isBusy());
+  EXPECT_TRUE(fs::exists(dir / "GameData.gd"));
+  fs::remove(dir / "GameData.gd");
+  // A second pause notification while still paused (busy) does not save again.
+  app.SendPause(true);
+  EXPECT_FALSE(fs::exists(dir / "GameData.gd"));
+  app.SendPause(false);
+  EXPECT_FALSE(GameStateManager::isBusy());
+}
+
 TEST_F(DataManagerTest, QuitWithoutSaveOnQuitStillClearsTheLevelPick) {
   Boot();
   manager->saveOnQuit = false;
