@@ -24,9 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The source tree: from the test environment, else from where this file was compiled.
 fs::path LangDir() {
   const char* root = std::getenv("TALETAP_SOURCE_DIR");
-  return fs::path(root ? root : ".") / "content" / "lang";
+  fs::path base = root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+  return base / "content" / "lang";
 }
 
 struct LanguageFile {
@@ -38,7 +40,7 @@ LanguageFile Read(const std::string& code) {
   LanguageFile f;
   std::ifstream in(LangDir() / (code + ".json"));
   if (!in) {
-    f.error = "missing";
+    f.error = "missing in " + LangDir().string();
     return f;
   }
   std::stringstream ss;
