@@ -232,61 +232,59 @@ struct BadCase {
   NrbfLimits limits = {};
 };
 
-Bytes Root(Bytes b = {}) { return b; }
-
 std::vector<BadCase> BadCases() {
   std::vector<BadCase> cases;
   auto add = [&](const char* name, Bytes b, const char* message, size_t offset, NrbfLimits limits = {}) {
     cases.push_back({name, std::move(b), message, offset, limits});
   };
-  // A system class record with one Int32 member, id 1, starting at offset 17.
+  // The header takes bytes 0-16; `one` appends a system class with one Int32 member (20 bytes).
   auto header = [] { return Bytes().Header(); };
   auto one = [](Bytes b, int32_t id = 1) {
     return std::move(b.U8(4).I32(id).Str("S").I32(1).Str("v").U8(0).U8(8).I32(0));
   };
   add("empty", Bytes(), "empty stream", 0);
-  add("foreign", Root(Bytes().U8('P').U8('K').U8(3).U8(4)), "not an NRBF stream", 0);
-  add("version", Root(Bytes().U8(0).I32(1).I32(-1).I32(2).I32(0).End()), "unsupported format version 2.0", 9);
+  add("foreign", Bytes().U8('P').U8('K').U8(3).U8(4), "not an NRBF stream", 0);
+  add("version", Bytes().U8(0).I32(1).I32(-1).I32(2).I32(0).End(), "unsupported format version 2.0", 9);
   add("no end", header(), "truncated", 17);
-  add("truncated record", Root(header().U8(4).I32(1).Str("S").I32(1)), "truncated", 24);
-  add("unknown record", Root(header().U8(99)), "unknown record type 99", 17);
-  add("remoting", Root(header().U8(21)), "not supported", 17);
-  add("trailing", Root(one(header()).End().U8(0)), "trailing", 37);
-  add("unknown root", Root(one(header(), 2).End()), "root object id 1", 1);
-  add("root string", Root(header().U8(6).I32(1).Str("s").End()), "root object is a string", 1);
-  add("bad reference", Root(header().U8(5).I32(1).Str("C").I32(1).Str("r").U8(2).I32(2)), "unknown library id 2", 31);
-  add("dangling reference", Root(header().U8(2).I32(1).Str("C").I32(1).Str("r").U8(9).I32(77).End()),
+  add("truncated record", header().U8(4).I32(1).Str("S").I32(1), "truncated", 24);
+  add("unknown record", header().U8(99), "unknown record type 99", 17);
+  add("remoting", header().U8(21), "not supported", 17);
+  add("trailing", one(header()).End().U8(0), "trailing", 37);
+  add("unknown root", one(header(), 2).End(), "root object id 1", 1);
+  add("root string", header().U8(6).I32(1).Str("s").End(), "root object is a string", 1);
+  add("bad reference", header().U8(5).I32(1).Str("C").I32(1).Str("r").U8(2).I32(2), "unknown library id 2", 31);
+  add("dangling reference", header().U8(2).I32(1).Str("C").I32(1).Str("r").U8(9).I32(77).End(),
       "object id 77 that is not in the stream", 30);
-  add("duplicate id", Root(one(one(header()))), "duplicate object id 1", 36);
-  add("unknown metadata", Root(header().U8(1).I32(1).I32(5)), "unknown metadata id 5", 22);
-  add("member count", Root(header().U8(4).I32(1).Str("S").I32(0x7FFFFFFF)), "member count", 24);
-  add("duplicate member", Root(header().U8(4).I32(1).Str("S").I32(2).Str("v").Str("v")), "duplicate member v", 30);
-  add("binary type", Root(header().U8(4).I32(1).Str("S").I32(1).Str("v").U8(9)), "invalid binary type 9", 30);
-  add("primitive code", Root(header().U8(4).I32(1).Str("S").I32(1).Str("v").U8(0).U8(18)), "invalid primitive type 18", 31);
-  add("array length", Root(header().U8(15).I32(1).I32(0x7FFFFFFF).U8(8)), "more elements than the limit", 17);
-  add("primitive array truncated", Root(header().U8(15).I32(1).I32(1000).U8(9).I32(0)), "truncated", 27);
-  add("negative length", Root(header().U8(16).I32(1).I32(-1)), "negative array length", 22);
-  add("rank", Root(header().U8(7).I32(1).U8(0).I32(2)), "rank 2", 23);
-  add("rank zero", Root(header().U8(7).I32(1).U8(2).I32(0)), "rank 0", 23);
-  add("rectangular overflow", Root(header().U8(7).I32(1).U8(2).I32(3).I32(65536).I32(65536).I32(65536).U8(2)),
+  add("duplicate id", one(one(header())), "duplicate object id 1", 36);
+  add("unknown metadata", header().U8(1).I32(1).I32(5), "unknown metadata id 5", 22);
+  add("member count", header().U8(4).I32(1).Str("S").I32(0x7FFFFFFF), "member count", 24);
+  add("duplicate member", header().U8(4).I32(1).Str("S").I32(2).Str("v").Str("v"), "duplicate member v", 30);
+  add("binary type", header().U8(4).I32(1).Str("S").I32(1).Str("v").U8(9), "invalid binary type 9", 30);
+  add("primitive code", header().U8(4).I32(1).Str("S").I32(1).Str("v").U8(0).U8(18), "invalid primitive type 18", 31);
+  add("array length", header().U8(15).I32(1).I32(0x7FFFFFFF).U8(8), "more elements than the limit", 17);
+  add("primitive array truncated", header().U8(15).I32(1).I32(1000).U8(9).I32(0), "truncated", 27);
+  add("negative length", header().U8(16).I32(1).I32(-1), "negative array length", 22);
+  add("rank", header().U8(7).I32(1).U8(0).I32(2), "rank 2", 23);
+  add("rank zero", header().U8(7).I32(1).U8(2).I32(0), "rank 0", 23);
+  add("rectangular overflow", header().U8(7).I32(1).U8(2).I32(3).I32(65536).I32(65536).I32(65536).U8(2),
       "more elements than the limit", 17);
-  add("null run past end", Root(header().U8(16).I32(1).I32(3).U8(13).U8(4)), "past the end", 26);
-  add("null run in member", Root(header().U8(2).I32(1).Str("C").I32(1).Str("r").U8(13).U8(2)), "outside an array", 30);
-  add("empty null run", Root(header().U8(16).I32(1).I32(3).U8(13).U8(0)), "null run of 0", 26);
-  add("array inline", Root(header().U8(2).I32(1).Str("C").I32(1).Str("r").U8(16).I32(2).I32(0)),
+  add("null run past end", header().U8(16).I32(1).I32(3).U8(13).U8(4), "past the end", 26);
+  add("null run in member", header().U8(2).I32(1).Str("C").I32(1).Str("r").U8(13).U8(2), "outside an array", 30);
+  add("empty null run", header().U8(16).I32(1).I32(3).U8(13).U8(0), "null run of 0", 26);
+  add("array inline", header().U8(2).I32(1).Str("C").I32(1).Str("r").U8(16).I32(2).I32(0),
       "unexpected ArraySingleObject where a value", 30);
-  add("utf8", Root(header().U8(6).I32(1).U8(2).U8(0xC3).U8(0x28)), "not valid UTF-8", 23);
-  add("overlong utf8", Root(header().U8(6).I32(1).U8(2).U8(0xC0).U8(0x80)), "not valid UTF-8", 23);
-  add("string length", Root(header().U8(6).I32(1).U8(0xFF).U8(0xFF).U8(0xFF).U8(0xFF).U8(0x7F)), "does not fit in 31 bits", 22);
-  add("string too long", Root(header().U8(6).I32(1).U8(0xFF).U8(0xFF).U8(0xFF).U8(0x7F)), "exceeds the limit", 22);
-  add("datetime range", Root(header().U8(4).I32(1).Str("S").I32(1).Str("v").U8(0).U8(13).Raw(uint64_t(0x3FFFFFFFFFFFFFFF))),
+  add("utf8", header().U8(6).I32(1).U8(2).U8(0xC3).U8(0x28), "not valid UTF-8", 23);
+  add("overlong utf8", header().U8(6).I32(1).U8(2).U8(0xC0).U8(0x80), "not valid UTF-8", 23);
+  add("string length", header().U8(6).I32(1).U8(0xFF).U8(0xFF).U8(0xFF).U8(0xFF).U8(0x7F), "does not fit in 31 bits", 22);
+  add("string too long", header().U8(6).I32(1).U8(0xFF).U8(0xFF).U8(0xFF).U8(0x7F), "exceeds the limit", 22);
+  add("datetime range", header().U8(4).I32(1).Str("S").I32(1).Str("v").U8(0).U8(13).Raw(uint64_t(0x3FFFFFFFFFFFFFFF)),
       "DateTime ticks out of range", 32);
-  add("decimal text", Root(header().U8(4).I32(1).Str("S").I32(1).Str("v").U8(0).U8(5).Str("1e5")), "invalid Decimal", 32);
-  add("char", Root(header().U8(4).I32(1).Str("S").I32(1).Str("v").U8(0).U8(3).U8(0xF0).U8(0x9F).U8(0x98).U8(0x80)),
+  add("decimal text", header().U8(4).I32(1).Str("S").I32(1).Str("v").U8(0).U8(5).Str("1e5"), "invalid Decimal", 32);
+  add("char", header().U8(4).I32(1).Str("S").I32(1).Str("v").U8(0).U8(3).U8(0xF0).U8(0x9F).U8(0x98).U8(0x80),
       "invalid UTF-8 in Char", 32);
-  add("negative top-level id", Root(one(header(), -4)), "value-type object -4 at top level", 17);
-  add("library id", Root(header().Library(0, "L")), "library id 0", 17);
-  add("duplicate library", Root(header().Library(2, "L").Library(2, "M")), "duplicate library id 2", 24);
+  add("negative top-level id", one(header(), -4), "value-type object -4 at top level", 17);
+  add("library id", header().Library(0, "L"), "library id 0", 17);
+  add("duplicate library", header().Library(2, "L").Library(2, "M"), "duplicate library id 2", 24);
 
   // Nested inline value types beyond the depth limit.
   NrbfLimits shallow;
