@@ -91,6 +91,13 @@ void ReadNode(const nlohmann::json& j, PrefabNode& node, const std::string& file
   }
 }
 
+void DropSkeletons(nlohmann::json& node) {
+  if (!node.is_object()) return;
+  node.erase("skeleton");
+  if (auto it = node.find("children"); it != node.end() && it->is_array())
+    for (auto& c : *it) DropSkeletons(c);
+}
+
 bool HasSkeleton(const PrefabNode& node) {
   if (node.skeleton) return true;
   for (auto& c : node.children)
@@ -149,7 +156,7 @@ std::shared_ptr<const Asset> LoadAssetFile(const AssetEntry& entry) {
       if (node.name.empty()) node.name = LastPart(entry.key);
       if (entry.type == AssetType::Level && !HasSkeleton(node))
         throw AssetLoadError(file + ": a level needs a \"skeleton\"");
-      doc.erase("skeleton");  // parsed above; the copy would only double the memory
+      DropSkeletons(doc);  // parsed above; the copies would only double the memory
       auto asset = std::make_shared<ObjectAsset>(entry.key, entry.type, std::move(node));
       asset->source = std::move(doc);
       return asset;

@@ -236,9 +236,13 @@ Path ParsePathData(const std::string& d, float detail) {
 
 std::mutex gFontMutex;  // SDL_ttf is not thread-safe; pictures render on several threads
 
-TTF_Font* FontOfSize(int px, bool bold) {
+std::map<std::pair<int, bool>, TTF_Font*>& Fonts() {
   static std::map<std::pair<int, bool>, TTF_Font*> fonts;
-  auto& f = fonts[{px, bold}];
+  return fonts;
+}
+
+TTF_Font* FontOfSize(int px, bool bold) {
+  auto& f = Fonts()[{px, bold}];
   if (!f) {
     if (!TTF_WasInit()) TTF_Init();
     const char* file = bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -282,6 +286,14 @@ Coverage TextCoverage(const nlohmann::json& shape, const Xform& xf, int width, i
   return cov;
 }
 }  // namespace
+
+void CloseFonts() {
+  std::lock_guard lock(gFontMutex);
+  for (auto& [k, f] : Fonts())
+    if (f) TTF_CloseFont(f);
+  Fonts().clear();
+  if (TTF_WasInit()) TTF_Quit();
+}
 
 Rgba ParseColor(const std::string& text) {
   std::string hex = text, shade;

@@ -48,6 +48,9 @@ class ArtLibrary {
   std::map<std::string, size_t> _byKey;
 };
 
+// Frees the fonts text shapes opened (before the program ends).
+void CloseFonts();
+
 // "#rgb", "#rrggbb" or "#rrggbbaa", optionally "~k": k < 1 darkens, k > 1 lightens towards white.
 Rgba ParseColor(const std::string& text);
 // The outline of a basic shape in its own coordinates (detail: pixels per unit, for curves).

@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   std::vector<std::thread> threads;
   for (unsigned i = 0; i < n; ++i) threads.emplace_back(work);
   for (auto& t : threads) t.join();
+  CloseFonts();
   if (failed) return 1;
 
   std::set<fs::path> made;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "engine/assets/asset_catalog.h"
 #include "engine/assets/asset_data.h"
@@ -136,7 +137,26 @@ TEST(AssetCatalog, TheBuildsCatalogLoadsEveryAsset) {
       continue;  // decoded by their own tests; here only their presence matters
     }
     try {
-      LoadAssetFile(e);
+      auto asset = LoadAssetFile(e);
+      // Levels name their option pictures and sprites by key: each must be a texture of the catalog.
+      if (auto obj = std::dynamic_pointer_cast<const ObjectAsset>(asset)) {
+        std::vector<std::string> pictures;
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+          if (j.is_object()) {
+            for (auto& [k, v] : j.items()) {
+              if ((k == "optionSprite" || k == "sprite") && v.is_string()) pictures.push_back(v.get<std::string>());
+              walk(v);
+            }
+          } else if (j.is_array()) {
+            for (auto& v : j) walk(v);
+          }
+        };
+        walk(obj->source);
+        for (auto& p : pictures) {
+          const AssetEntry* pic = cat->Find(p);
+          EXPECT_TRUE(pic && pic->type == AssetType::Texture) << e.key << " names the picture '" << p << "'";
+        }
+      }
     } catch (const std::exception& ex) {
       ADD_FAILURE() << e.key << ": " << ex.what();
     }
