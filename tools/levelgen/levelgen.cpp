@@ -102,6 +102,7 @@ struct Actor {
   std::vector<std::string> faceSlots;    // slots switched by a face change
   std::string headSlot;                  // shows the face's head attachment
   std::set<std::string> faces;
+  std::vector<std::string> pictures;  // texture keys of picture props
   double setupX = 0, setupY = 0;
   State state;
 };
@@ -146,7 +147,19 @@ class Builder {
     bool hidden = a.value("hidden", false);
     act.state.alpha = hidden ? 0 : 1;
     std::string color = hidden ? "#ffffff00" : "#ffffffff";
-    if (isProp) {
+    if (isProp && a.contains("picture")) {
+      // Any picture of the art as a prop: an image attachment standing on its bone.
+      std::string bone = act.root + "_body";
+      double size = Num(a, "size", 220);
+      skeleton["bones"].push_back({{"name", bone}, {"parent", act.root}, {"y", size / 2}});
+      act.role["body"] = bone;
+      std::string slot = act.name + "_0";
+      skeleton["slots"].push_back({{"name", slot}, {"bone", bone}, {"attachment", "a"}, {"color", color}});
+      skeleton["attachments"][slot]["a"] = {{"type", "image"}, {"texture", Str(a, "picture", where) + ".png"},
+                                            {"width", size}, {"height", size}};
+      act.slots.push_back(slot);
+      act.pictures.push_back(Str(a, "picture", where));
+    } else if (isProp) {
       const json& p = Lib("props", Str(a, "prop", where));
       std::string bone = act.root + "_body";
       skeleton["bones"].push_back({{"name", bone}, {"parent", act.root}, {"y", p.value("y", 0.0)}});
@@ -471,7 +484,7 @@ Output BuildLevel(const json& src, const json& lib, const std::string& file) {
     int i = 0;
     for (auto& a : src.value("cast", json::array())) {
       std::string where = "cast[" + std::to_string(i++) + "]";
-      b.AddActor(a, a.contains("prop"), where);
+      b.AddActor(a, a.contains("prop") || a.contains("picture"), where);
     }
     std::string name = out.key.substr(out.key.rfind('/') + 1);
     b.skeleton["skeleton"] = {{"name", name}, {"width", 1080}, {"height", 1920}};
@@ -523,6 +536,10 @@ Output BuildLevel(const json& src, const json& lib, const std::string& file) {
     out.type = "level";
     json skeletonNode = {{"name", "Skeleton"}, {"scale", 0.01}, {"skeleton", b.skeleton}};
     json level = {{"name", "Level_" + name}, {"children", json::array({skeletonNode})}};
+    json used = json::array();
+    for (auto& a : b.actors)
+      for (auto& p : a.pictures) used.push_back({{"sprite", p}});
+    if (!used.empty()) level["_pictures"] = used;  // for content checks; "_" fields are notes
     if (kind == "story") {
       json c = {{"type", "LevelBase"}, {"steps", steps}, {"points", json::array()}};
       for (auto& [k, v] : fields.items()) c[k] = v;
