@@ -5,6 +5,10 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/render/pixel_image.h"
+#include "engine/render/shape_batch.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "engine/render/text_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -17,11 +21,44 @@ namespace {
 
 RectTransform* RectOf(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
 
-Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+void ToRgba8(Color c, uint8_t* out) {
+  out[0] = static_cast<uint8_t>(std::lround(Clamp01(c.r) * 255));
+  out[1] = static_cast<uint8_t>(std::lround(Clamp01(c.g) * 255));
+  out[2] = static_cast<uint8_t>(std::lround(Clamp01(c.b) * 255));
+  out[3] = static_cast<uint8_t>(std::lround(Clamp01(c.a) * 255));
+}
 
 }  // namespace
 
 // ---- components
+
+void DropShadow::Draw(UIDrawContext& ctx) {
+  auto* rt = rectTransform();
+  if (!rt) return;
+  Vec2 size = rt->size();
+  if (size.x <= 0 || size.y <= 0) return;
+  Color c = DrawColor(ctx.alpha);
+  if (c.a <= 0) return;
+  Affine2D t = ctx.RectSpace(*rt);
+  // Rect space: origin at the top-left, y down.
+  RectF base{0, drop * 0.5f, size.x, size.y + drop * 0.5f};
+  float r = std::min(radius, std::min(base.width, base.height) * 0.5f);
+  float a = strength * 0.55f;
+  ctx.batch.FillRoundedRect(base, r, Color(c.r, c.g, c.b, c.a * a), t);
+  int n = std::max(1, rings);
+  float w = spread / n;
+  for (int i = 0; i < n; ++i) {
+    float mid = w * (i + 0.5f);
+    RectF ring{base.x - mid, base.y - mid, base.width + 2 * mid, base.height + 2 * mid};
+    float fade = 1.f - (i + 1.f) / (n + 1.f);
+    ctx.batch.StrokeRoundedRect(ring, r + mid, w, Color(c.r, c.g, c.b, c.a * a * fade * fade), t);
+  }
+  if (rimColor.a > 0) {
+    Color rim = rimColor;
+    rim.a *= ctx.alpha;
+    ctx.batch.FillRoundedRect({0, rimDrop, size.x, size.y}, std::min(radius, size.y * 0.5f), rim, t);
+  }
+}
 
 void ShadowedText::Draw(UIDrawContext& ctx) {
   auto* rt = rectTransform();
@@ -122,7 +159,17 @@ void UIBuilder::Place(RectTransform* rt, Vec2 anchor, Vec2 pivot, Vec2 position,
 
 Image* UIBuilder::Background(Transform* parent, Color top, Color bottom) {
   auto* img = CreateStretched("Background", parent)->gameObject()->AddComponent<Image>();
-  img->gradient = Theme::Vertical(top, bottom);
+  // A full-screen gradient is baked once into a thin picture: drawing it stretched costs far
+  // less than shading every pixel of the screen each frame.
+  PixelImage ramp;
+  ramp.width = 1;
+  ramp.height = 256;
+  ramp.rgba.resize(256 * 4);
+  for (int y = 0; y < 256; ++y) {
+    Color c = Color::Lerp(top, bottom, y / 255.f);
+    ToRgba8(c, &ramp.rgba[static_cast<size_t>(y) * 4]);
+  }
+  img->sprite = Sprite::Create(Texture::FromImage(ramp));
   img->raycastTarget = false;
   return img;
 }
@@ -135,30 +182,22 @@ Image* UIBuilder::RoundedImage(const std::string& name, Transform* parent, Vec2 
   return img;
 }
 
-void UIBuilder::SoftShadow(Transform* parent, float radius, float drop, float spread, float strength) {
-  constexpr int kLayers = 5;
-  for (int i = kLayers - 1; i >= 0; --i) {
-    // Outer layers are wider and fainter; together they fall off like a blur.
-    float f = static_cast<float>(i + 1) / kLayers;
-    float grow = spread * f;
-    auto* rt = CreateStretched("Shadow" + std::to_string(i), parent, -grow, -grow, -grow + drop * 0.5f, -grow - drop);
-    auto* img = rt->gameObject()->AddComponent<Image>();
-    img->shape = ImageShape::RoundedRect;
-    img->cornerRadius = radius + grow;
-    img->color = WithAlpha(Theme::Shadow, strength * (1.2f - f) / kLayers * 1.6f);
-    img->raycastTarget = false;
-  }
+DropShadow* UIBuilder::SoftShadow(Transform* parent, float radius, float drop, float spread, float strength) {
+  auto* shadow = CreateStretched("Shadow", parent)->gameObject()->AddComponent<DropShadow>();
+  shadow->radius = radius;
+  shadow->drop = drop;
+  shadow->spread = spread;
+  shadow->strength = strength;
+  return shadow;
 }
 
 RectTransform* UIBuilder::Card(const std::string& name, Transform* parent, Vec2 size, float radius) {
   RectTransform* card = CreateRect(name, parent, size);
-  SoftShadow(card, radius, 22, 30, 0.30f);
+  DropShadow* shadow = SoftShadow(card, radius, 22, 30, 0.30f);
+  shadow->rings = 4;
   // A slightly darker rim under the body gives the card a little thickness.
-  auto* rim = CreateStretched("Rim", card, 0, 0, 0, -8)->gameObject()->AddComponent<Image>();
-  rim->shape = ImageShape::RoundedRect;
-  rim->cornerRadius = radius;
-  rim->color = Color::FromRGBA8(0xDD, 0xD2, 0xF2);
-  rim->raycastTarget = false;
+  shadow->rimColor = Color::FromRGBA8(0xDD, 0xD2, 0xF2);
+  shadow->rimDrop = 8;
   auto* body = CreateStretched("Body", card)->gameObject()->AddComponent<Image>();
   body->shape = ImageShape::RoundedRect;
   body->cornerRadius = radius;
@@ -201,7 +240,7 @@ Button* UIBuilder::PillButton(const std::string& name, Transform* parent, const 
                               const Swatch& swatch, Vec2 size) {
   RectTransform* root = CreateRect(name, parent, size);
   float radius = size.y * 0.5f;
-  SoftShadow(root, radius, 10, 10, 0.22f);
+  SoftShadow(root, radius, 10, 10, 0.22f)->rings = 2;
 
   auto* edge = CreateStretched("Edge", root)->gameObject()->AddComponent<Image>();
   edge->shape = ImageShape::RoundedRect;
@@ -241,7 +280,7 @@ Button* UIBuilder::PillButton(const std::string& name, Transform* parent, const 
 Button* UIBuilder::RoundButton(const std::string& name, Transform* parent, const std::string& glyph,
                                const Swatch& swatch, float diameter) {
   RectTransform* root = CreateRect(name, parent, {diameter, diameter});
-  SoftShadow(root, diameter * 0.5f, 8, 8, 0.22f);
+  SoftShadow(root, diameter * 0.5f, 8, 8, 0.22f)->rings = 2;
   auto* edge = CreateStretched("Edge", root)->gameObject()->AddComponent<Image>();
   edge->shape = ImageShape::Ellipse;
   edge->color = swatch.edge;
@@ -271,7 +310,7 @@ Toggle* UIBuilder::Switch(const std::string& name, Transform* parent, bool isOn,
   track->outlineColor = Color(0, 0, 0, 0.08f);
   float knobSize = size.y - 14;
   RectTransform* knobRt = CreateRect("Knob", root, {knobSize, knobSize});
-  SoftShadow(knobRt, knobSize * 0.5f, 6, 4, 0.25f);
+  SoftShadow(knobRt, knobSize * 0.5f, 6, 4, 0.25f)->rings = 1;
   auto* knob = CreateStretched("Face", knobRt)->gameObject()->AddComponent<Image>();
   knob->shape = ImageShape::Ellipse;
   knob->gradient = Theme::Vertical(Color::White(), Color::FromRGBA8(0xEE, 0xEA, 0xF6));
@@ -320,7 +359,7 @@ Slider* UIBuilder::ProgressSlider(const std::string& name, Transform* parent, fl
     RectTransform* handleArea = CreateStretched("HandleArea", root, 36, 36, 0, 0);
     RectTransform* handleRt = CreateRect("Handle", handleArea, {72, 72});
     handleRt->SetAnchors({0, 0.5f}, {0, 0.5f});
-    SoftShadow(handleRt, 36, 6, 5, 0.25f);
+    SoftShadow(handleRt, 36, 6, 5, 0.25f)->rings = 1;
     auto* knob = CreateStretched("Face", handleRt)->gameObject()->AddComponent<Image>();
     knob->shape = ImageShape::Ellipse;
     knob->color = Color::White();

@@ -35,6 +35,28 @@ class ShadowedText : public Text {
   std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 };
 
+// A soft shadow under a rounded rect (its parent's rect): one faint fill dropped below, then rings
+// that fade outwards like a blur; optionally a solid rim under the bottom edge for thickness.
+// Drawn as rings rather than stacked fills, so it costs little more than the shape itself.
+class DropShadow : public Graphic {
+ public:
+  float radius = 40;
+  float drop = 14;     // how far the shadow falls below the shape
+  float spread = 18;   // how far it fades out around it
+  float strength = 0.22f;
+  int rings = 5;
+  Color rimColor = Color::Clear();
+  float rimDrop = 0;
+
+  DropShadow() {
+    raycastTarget = false;
+    color = Theme::Shadow;
+  }
+  void Draw(UIDrawContext& ctx) override;
+  bool Raycast(Vec2) const override { return false; }
+  std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
+};
+
 // Sinks a button's face onto its edge while it is held, so a press feels physical.
 class ButtonPressDepth : public Component {
  public:
@@ -84,8 +106,9 @@ struct UIBuilder {
   // The sky gradient behind a screen, filling its parent.
   static Image* Background(Transform* parent, Color top = Theme::SkyTop, Color bottom = Theme::SkyBottom);
   static Image* RoundedImage(const std::string& name, Transform* parent, Vec2 size, Color color, float radius);
-  // Layers of faint rounded rects under a parent's rect: a shadow that fades out softly.
-  static void SoftShadow(Transform* parent, float radius, float drop = 14, float spread = 18, float strength = 0.22f);
+  // A soft shadow under a parent's rect (add it before the parent's other children).
+  static DropShadow* SoftShadow(Transform* parent, float radius, float drop = 14, float spread = 18,
+                                float strength = 0.22f);
   // A white rounded card with a soft shadow; put its contents under the returned rect.
   static RectTransform* Card(const std::string& name, Transform* parent, Vec2 size, float radius = Theme::RadiusCard);
 
