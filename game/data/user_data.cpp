@@ -1,5 +1,6 @@
 #include "game/data/user_data.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/app.h"
@@ -21,8 +22,9 @@ void Book(int32_t& balance, int32_t& earn, int32_t& spend, int32_t value, Event<
   if (value == balance) return;
   const int64_t delta = int64_t(value) - int64_t(balance);
   const int32_t size = int32_t(std::llabs(delta) > INT32_MAX ? INT32_MAX : std::llabs(delta));
-  if (delta < 0) spend += size;
-  else earn += size;
+  // The totals saturate rather than wrap: they are statistics, not money.
+  int32_t& total = delta < 0 ? spend : earn;
+  total = int32_t(std::min<int64_t>(INT32_MAX, int64_t(total) + size));
   balance = value;
   changed.Raise(size, balance);
 }

@@ -59,6 +59,10 @@ TEST_F(UserDataTest, CoinChangesBookTheSizeOfTheChange) {
   EXPECT_EQ(u.totalDiamondSpend, 3);
   u.SetTotalStar(9);
   EXPECT_EQ(u.totalStarEarn, 9);
+  // A long-lived purse saturates its totals instead of wrapping them negative.
+  u.totalCoinEarn = INT32_MAX - 5;
+  u.SetTotalCoin(u.coin + 100);
+  EXPECT_EQ(u.totalCoinEarn, INT32_MAX);
 }
 
 TEST_F(UserDataTest, ABalanceAtTheGuardIsResetWithAToast) {
