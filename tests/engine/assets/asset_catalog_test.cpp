@@ -138,6 +138,21 @@ TEST(AssetCatalog, TheBuildsCatalogLoadsEveryAsset) {
     }
     try {
       auto asset = LoadAssetFile(e);
+      // The item, level and story catalogs name their pictures and levels by key.
+      if (auto data = std::dynamic_pointer_cast<const JsonAsset>(asset)) {
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+          if (j.is_object()) {
+            for (auto& [k, v] : j.items()) {
+              bool isRef = k == "main" || k == "itemObject" || k == "levelReference" || k == "levelAvatar" || k == "storyAvatar";
+              if (isRef && v.is_string()) EXPECT_TRUE(cat->Find(v.get<std::string>())) << e.key << " names '" << v << "'";
+              walk(v);
+            }
+          } else if (j.is_array()) {
+            for (auto& v : j) walk(v);
+          }
+        };
+        walk(data->json);
+      }
       // Levels name their option pictures and sprites by key: each must be a texture of the catalog.
       if (auto obj = std::dynamic_pointer_cast<const ObjectAsset>(asset)) {
         std::vector<std::string> pictures;
