@@ -153,7 +153,9 @@ TEST_F(CatalogTest, ShippedContentLoadsCleanlyAndFollowsThePriceRule) {
       EXPECT_EQ(item.main, std::string("items/") + kind + "/" + std::to_string(i));
       EXPECT_EQ(item.index, int32_t(i));
       ads += item._unlockType == UnlockType::Ads;
-      if (i > 0) EXPECT_FALSE(item.isUnlocked) << kind << i;
+      if (i > 0) {
+        EXPECT_FALSE(item.isUnlocked) << kind << i;
+      }
     }
     EXPECT_GT(ads, 0) << kind;
   };
