@@ -321,6 +321,7 @@ void DataManager::Save(bool saveCloud) {
 void DataManager::Reset() {
   FileExtend::DeleteFile(FileExtend::FileNameToPath(std::string(kFileName) + ".gd"));
   PlayerPrefs::DeleteAll();
+  PlayerPrefs::Save();  // gone from disk too, not only until the next start
   Log::Info("Reset game data");
 }
 

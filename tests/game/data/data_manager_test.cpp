@@ -235,9 +235,11 @@ TEST_F(DataManagerTest, CheapestLockedGoldItemAndDeveloperResets) {
 
   DataManager::Save(false);
   PlayerPrefs::SetInt("BtnMusic", 1);
+  PlayerPrefs::Save();
   DataManager::Reset();
   EXPECT_FALSE(fs::exists(dir / "GameData.gd"));
   EXPECT_FALSE(PlayerPrefs::HasKey("BtnMusic"));
+  EXPECT_FALSE(StoredSettings(dir / "settings.json").HasKey("BtnMusic"));
   EXPECT_NE(DataManager::UserData(), nullptr);  // memory is left alone
   EXPECT_EQ(LogCount("Reset game data"), 1);
 }
