@@ -11,6 +11,7 @@
 #include "game/devtools/gallery.h"
 #include "game/devtools/skeleton_viewer.h"
 #include "game/game_info.h"
+#include "game/ui/localization/localized_manager.h"
 
 int main(int argc, char** argv) {
   using namespace tt;
@@ -44,8 +45,9 @@ int main(int argc, char** argv) {
   Log::Info("[Boot] " + GameTitle() + " " + GameVersion() + (o.headless ? " (headless)" : "") +
             ", data folder " + app.dataDir().string());
 
+  if (!o.lang.empty()) LocalizedManager::SetOverrideLanguage(o.lang);
   if (o.gallery) {
-    int rc = RunGallery(app, GalleryOptions{.headless = o.headless, .frames = o.frames});
+    int rc = RunGallery(app, GalleryOptions{.headless = o.headless, .frames = o.frames, .lang = o.lang});
     FinishEngineModules(app);
     return rc;
   }

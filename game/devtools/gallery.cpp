@@ -9,6 +9,8 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "game/ui/localization/localized_manager.h"
+#include "game/ui/localization/ui_localized_text.h"
 #include "game/ui/popup_mes.h"
 #include "game/ui/theme.h"
 #include "game/ui/ui_animation.h"
@@ -16,6 +18,10 @@
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_root.h"
 #include "game/ui/ui_toast.h"
+#include "game/ui/widgets/ui_perfect_toast.h"
+#include "game/ui/widgets/ui_slider.h"
+#include "game/ui/widgets/ui_text_number.h"
+#include "game/ui/widgets/ui_toggle.h"
 
 namespace tt {
 
@@ -37,6 +43,19 @@ RectTransform* PageCard(const std::string& name, RectTransform* screen, Vec2 siz
   return card;
 }
 
+// Shows the text of key in the current language (and follows language changes).
+template <class T>
+T* Localize(T* text, const std::string& key) {
+  if (!text) return text;
+  text->gameObject()->template AddComponent<UILocalizedText>()->SetKey(key);
+  return text;
+}
+
+// The game's text for key with its first argument filled in.
+std::string Tr(const std::string& key, const std::string& arg = "") {
+  return FormatComposite(LocalizedManager::Key(key), arg);
+}
+
 Text* Heading(RectTransform* card, const std::string& text) {
   RectTransform* rt = UIBuilder::CreateRect("Heading", card, {0, 70});
   rt->SetAnchors({0, 1}, {1, 1});
@@ -48,19 +67,20 @@ Text* Heading(RectTransform* card, const std::string& text) {
 }
 
 // A settings row: a label on the left and a control on the right.
-RectTransform* Row(RectTransform* card, const std::string& name, const std::string& label, float top) {
+RectTransform* Row(RectTransform* card, const std::string& name, const std::string& key, float top) {
   RectTransform* row = UIBuilder::CreateRect(name, card, {0, 110});
   row->SetAnchors({0, 1}, {1, 1});
   row->SetPivot({0.5f, 1});
   row->SetSizeDelta({-2 * Theme::SpaceL - 10, 110});
   row->SetAnchoredPosition({0, -top});
-  UIBuilder::Label("Label", row, label, Theme::FontBody, Theme::Ink, TextAnchor::MiddleLeft);
+  Localize(UIBuilder::Label("Label", row, "", Theme::FontBody, Theme::Ink, TextAnchor::MiddleLeft), key);
   return row;
 }
 
-Button* ButtonAt(RectTransform* card, const std::string& name, const std::string& label, const Swatch& swatch,
+Button* ButtonAt(RectTransform* card, const std::string& name, const std::string& key, const Swatch& swatch,
                  float x, float top) {
-  Button* b = UIBuilder::PillButton(name, card, label, swatch, {272, Theme::ButtonHeight});
+  Button* b = UIBuilder::PillButton(name, card, "", swatch, {272, Theme::ButtonHeight});
+  Localize(UIBuilder::ButtonLabel(b), key);
   UIBuilder::Place(b->rectTransform(), {0.5f, 1}, {0.5f, 1}, {x, -top});
   return b;
 }
@@ -70,6 +90,8 @@ Button* ButtonAt(RectTransform* card, const std::string& name, const std::string
 GalleryDirector* BuildGallery() {
   UIRoot root = UIRoot::Build();
   root.manager->bundleVersion = 100000;
+  auto* languages = GameObject::Create("LocalizedManager")->AddComponent<LocalizedManager>();
+  languages->loadAtStart = true;
 
   GameObject* canvas = UIBuilder::CreateCanvas("Gallery");
   UIBuilder::Background(canvas->transform());
@@ -115,43 +137,60 @@ GalleryDirector* BuildGallery() {
   // ---- buttons
   RectTransform* buttons = PageCard("CardButtons", screenRt, {960, 450}, 270, 0);
   Heading(buttons, "Buttons");
-  ButtonAt(buttons, "BtnPlay", "Play", Theme::Green, -300, 125);
-  ButtonAt(buttons, "BtnShop", "Shop", Theme::Blue, 0, 125);
-  ButtonAt(buttons, "BtnSpin", "Spin", Theme::Orange, 300, 125);
-  ButtonAt(buttons, "BtnRooms", "Rooms", Theme::Purple, -300, 285);
-  ButtonAt(buttons, "BtnQuit", "Quit", Theme::Red, 0, 285);
-  Button* locked = ButtonAt(buttons, "BtnLocked", "Locked", Theme::Grey, 300, 285);
+  ButtonAt(buttons, "BtnPlay", "base_Play", Theme::Green, -300, 125);
+  ButtonAt(buttons, "BtnShop", "base_Shop", Theme::Blue, 0, 125);
+  ButtonAt(buttons, "BtnSpin", "base_FreeSpin", Theme::Orange, 300, 125);
+  ButtonAt(buttons, "BtnRooms", "base_MyRoom", Theme::Purple, -300, 285);
+  ButtonAt(buttons, "BtnQuit", "base_Close", Theme::Red, 0, 285);
+  Button* locked = ButtonAt(buttons, "BtnLocked", "base_Unlock", Theme::Grey, 300, 285);
   locked->SetInteractable(false);
 
   // ---- switches and sliders
   RectTransform* settings = PageCard("CardSettings", screenRt, {960, 480}, 745, 0.08f);
-  Heading(settings, "Settings");
-  RectTransform* music = Row(settings, "RowMusic", "Music", 120);
+  Localize(Heading(settings, ""), "base_Settings");
+  RectTransform* music = Row(settings, "RowMusic", "base_Music", 120);
   Toggle* musicSwitch = UIBuilder::Switch("BtnMusic", music, true);
   UIBuilder::Place(musicSwitch->rectTransform(), {1, 0.5f}, {1, 0.5f}, {0, 0});
-  RectTransform* sound = Row(settings, "RowSound", "Sound", 230);
+  RectTransform* sound = Row(settings, "RowSound", "base_Sound", 230);
   Toggle* soundSwitch = UIBuilder::Switch("BtnSound", sound, false, Theme::Blue);
   UIBuilder::Place(soundSwitch->rectTransform(), {1, 0.5f}, {1, 0.5f}, {0, 0});
-  RectTransform* volume = Row(settings, "RowVolume", "Volume", 350);
-  auto* volumeLabelRt = static_cast<RectTransform*>(volume->Find("Label"));
-  volumeLabelRt->SetOffsetMax({-volume->size().x + 230, 0});
-  Slider* slider = UIBuilder::ProgressSlider("Volume", volume, 520, Theme::Purple);
-  UIBuilder::Place(slider->rectTransform(), {1, 0.5f}, {1, 0.5f}, {-130, 0});
-  Text* volumeValue = UIBuilder::Label("Value", volume, "70%", Theme::FontBody, Theme::InkSoft, TextAnchor::MiddleRight);
-  auto* valueRt = static_cast<RectTransform*>(volumeValue->transform());
-  valueRt->SetOffsetMin({volume->size().x - 120, 0});
-  slider->SetValue(0.7f);
-  WeakRef<Text> valueRef(volumeValue);
-  slider->onValueChanged.AddListener(slider, [valueRef](float v) {
-    if (valueRef) valueRef->text = std::to_string(static_cast<int>(v * 100 + 0.5f)) + "%";
+  // The game's toggles, with their on/off caption; the gallery leaves the player's settings alone.
+  for (Toggle* t : {musicSwitch, soundSwitch}) {
+    RectTransform* capRt = UIBuilder::CreateRect("Status", t->transform()->parent(), {180, 80});
+    UIBuilder::Place(capRt, {1, 0.5f}, {1, 0.5f}, {-176, 0});
+    Text* cap = UIBuilder::Label("Text", capRt, "", Theme::FontCaption, Theme::InkSoft, TextAnchor::MiddleRight);
+    auto* widget = t->gameObject()->AddComponent<UIToggle>();
+    widget->autoSaveLoad = false;
+    widget->status = Localize(cap, "On")->gameObject()->GetComponent<UILocalizedText>();
+  }
+
+  RectTransform* graphics = Row(settings, "RowGraphics", "base_Graphics", 350);
+  auto* graphicsLabelRt = static_cast<RectTransform*>(graphics->Find("Label"));
+  graphicsLabelRt->SetOffsetMax({-graphics->size().x + 250, 0});
+  Slider* slider = UIBuilder::ProgressSlider("Graphics", graphics, 430, Theme::Purple);
+  UIBuilder::Place(slider->rectTransform(), {1, 0.5f}, {1, 0.5f}, {-200, 0});
+  slider->SetMinValue(0);
+  slider->SetMaxValue(3);
+  slider->SetWholeNumbers(true);
+  slider->SetValueWithoutNotify(2);
+  auto* uiSlider = slider->gameObject()->AddComponent<UISlider>();
+  uiSlider->autoSaveLoad = false;
+  uiSlider->autoUpdateStatus = false;
+  Text* qualityText = UIBuilder::Label("Value", graphics, "", Theme::FontCaption, Theme::InkSoft, TextAnchor::MiddleRight);
+  static_cast<RectTransform*>(qualityText->transform())->SetOffsetMin({graphics->size().x - 190, 0});
+  auto* quality = Localize(qualityText, "base_Quality_2")->gameObject()->GetComponent<UILocalizedText>();
+  WeakRef<UILocalizedText> qualityRef(quality);
+  uiSlider->OnChangedAction([qualityRef](float v) {
+    if (qualityRef) qualityRef->SetKey("base_Quality_" + std::to_string(static_cast<int>(v + 0.5f)));
   });
 
   // ---- progress
   RectTransform* progress = PageCard("CardProgress", screenRt, {960, 310}, 1250, 0.16f);
-  Heading(progress, "Level 12");
-  Image* chipNew = UIBuilder::Chip("ChipNew", progress, "NEW", Theme::Red, {150, 62});
-  UIBuilder::Place(static_cast<RectTransform*>(chipNew->transform()), {1, 1}, {1, 1}, {-Theme::SpaceL - 180, -Theme::SpaceL - 8});
-  Image* chipX2 = UIBuilder::Chip("ChipX2", progress, "x2", Theme::Orange, {150, 62});
+  Text* level = Heading(progress, "");
+  Image* chipNew = UIBuilder::Chip("ChipNew", progress, "", Theme::Red, {170, 62});
+  Localize(chipNew->transform()->Find("Label")->gameObject()->GetComponent<Text>(), "base_New");
+  UIBuilder::Place(static_cast<RectTransform*>(chipNew->transform()), {1, 1}, {1, 1}, {-Theme::SpaceL - 170, -Theme::SpaceL - 8});
+  Image* chipX2 = UIBuilder::Chip("ChipX2", progress, "x2", Theme::Orange, {140, 62});
   UIBuilder::Place(static_cast<RectTransform*>(chipX2->transform()), {1, 1}, {1, 1}, {-Theme::SpaceL - 10, -Theme::SpaceL - 8});
   Slider* bar = UIBuilder::ProgressSlider("Progress", progress, 860, Theme::Green, false);
   UIBuilder::Place(bar->rectTransform(), {0.5f, 1}, {0.5f, 1}, {0, -140});
@@ -160,12 +199,32 @@ GalleryDirector* BuildGallery() {
   bar->SetInteractable(false);
   RectTransform* caption = UIBuilder::CreateRect("Caption", progress, {860, 60});
   UIBuilder::Place(caption, {0.5f, 1}, {0.5f, 1}, {0, -205});
-  UIBuilder::Label("Text", caption, "13 of 20 stories read", Theme::FontCaption, Theme::InkSoft,
-                   TextAnchor::MiddleLeft, false);
+  Text* stories = UIBuilder::Label("Text", caption, "", Theme::FontCaption, Theme::InkSoft, TextAnchor::MiddleLeft, false);
+  // Labels with an argument are written from the language table, again whenever it changes.
+  WeakRef<Text> levelRef(level), storiesRef(stories);
+  auto writeArgs = [levelRef, storiesRef] {
+    if (levelRef) levelRef->text = Tr("base_Level", "12");
+    if (storiesRef) storiesRef->text = Tr("base_Stories") + " 13 / 20";
+  };
+  writeArgs();
+  LocalizedManager::onSetLocalized().Subscribe(level, writeArgs);
+
+  // The "perfect" toast of the score widget, floating over the progress card.
+  RectTransform* perfectRt = UIBuilder::CreateRect("Perfect", screenRt, {900, 140});
+  UIBuilder::Place(perfectRt, {0.5f, 1}, {0.5f, 0.5f}, {0, -1405});
+  auto* perfectText = UIBuilder::ShadowLabel("Text", perfectRt, "", Theme::FontHero, Theme::Yellow.face);
+  perfectText->shadowColor = Color(0.45f, 0.20f, 0.05f, 0.95f);
+  perfectText->shadowOffset = {0, 5};
+  auto* perfect = perfectRt->gameObject()->AddComponent<UIPerfectToast>();
+  perfect->type = UIAnimType::Scale;
+  perfect->textMes = perfectText;
+  perfect->textMesRectTransform = static_cast<RectTransform*>(perfectText->transform());
+  perfect->textColor = Theme::Yellow.face;
+  perfectText->gameObject()->SetActive(false);
 
   // ---- bottom: the popup on demand, the version line
-  Button* popupButton = UIBuilder::PillButton("BtnPopup", screenRt, "Show popup", Theme::Purple,
-                                              {560, Theme::ButtonHeightLarge});
+  Button* popupButton = UIBuilder::PillButton("BtnPopup", screenRt, "", Theme::Purple, {560, Theme::ButtonHeightLarge});
+  Localize(UIBuilder::ButtonLabel(popupButton), "base_WatchVideo");
   UIBuilder::Place(popupButton->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 125});
   RectTransform* versionRt = UIBuilder::CreateRect("Version", screenRt, {900, 50});
   UIBuilder::Place(versionRt, {0.5f, 0}, {0.5f, 0}, {0, 50});
@@ -173,15 +232,19 @@ GalleryDirector* BuildGallery() {
                                    TextAnchor::MiddleCenter, true);
   root.manager->versionBuildTexts.emplace_back(version);
   popupButton->onClick.AddListener(popupButton, [] {
-    PopupMes::Show("Double coins?", "Watch a short video to double the coins you won.", "Watch",
-                   [] { UIToast::ShowNotice("Coins doubled!"); }, "No thanks",
-                   [] { UIToast::ShowNotice("Maybe next time"); }, true);
+    PopupMes::Show(Tr("base_Reward"), Tr("base_UnlockStoryByAd"), Tr("base_OK"),
+                   [] { UIToast::ShowNotice(Tr("base_Congratulations")); }, Tr("base_NoThanks"),
+                   [] { UIToast::ShowNotice(Tr("base_Later")); }, true);
   });
 
-  GameObject* directorObj = GameObject::Create("GalleryDirector", canvas->transform());
+  auto* coinNumber = counter->gameObject()->AddComponent<UITextNumber>();
+  coinNumber->text = counter;
+
+GameObject* directorObj = GameObject::Create("GalleryDirector", canvas->transform());
   auto* director = directorObj->AddComponent<GalleryDirector>();
   director->screen = screen;
-  director->counter = counter;
+  director->counter = coinNumber;
+  director->perfect = perfect;
   director->popupButton = popupButton;
   return director;
 }
@@ -193,18 +256,20 @@ Sequence GalleryDirector::Script() {
     if (screen) screen->Show();
     co_await WaitRealSeconds{0.9};
     if (counter) {
-      WeakRef<Text> label = counter;
-      UIAnimation::DoNumber(counter.get(), 0, 1250, "{0}", 0.01f, "", "", [label] {
-        if (label) UIAnimation::DoScale(label->transform(), 1.2f, 0.25f, 0, true);
+      counter->DOAnimation(0, 1250, -1, 0, "{0}");
+      WeakRef<Transform> coins = counter->transform();
+      DelayedCall(1.6f, [coins] {
+        if (coins) UIAnimation::DoScale(coins.get(), 1.2f, 0.25f, 0, true);
       });
     }
-    UIToast::ShowNotice("Welcome to the gallery!");
+    UIToast::ShowNotice(Tr("base_NewAdventure"));
     co_await WaitRealSeconds{1.6};
-    UIToast::ShowError("Not enough money!");
+    UIToast::ShowError(Tr("base_ToastNotEnoughMoney"));
     co_await WaitRealSeconds{1.6};
-    UIToast::ShowUnlock("New room unlocked!");
+    UIToast::ShowUnlock(Tr("base_Congratulations"));
+    if (perfect) perfect->Show("PERFECT!", 1.0f, true);
     co_await WaitRealSeconds{1.6};
-    UIToast::ShowLoading("Loading...", 1.4f);
+    UIToast::ShowLoading(Tr("base_PleaseWait"), 1.4f);
     co_await WaitRealSeconds{2.3};
     if (popupButton) popupButton->Press();
     co_await WaitRealSeconds{2.2};
@@ -228,6 +293,7 @@ int RunGallery(App& app, const GalleryOptions& options) {
     }
   }
   if (!app.GetModule<UISystem>()) app.AddModule<UISystem>(app);
+  if (!options.lang.empty()) LocalizedManager::SetOverrideLanguage(options.lang);
   app.scenes().AddToBuildList("Gallery", [](Scene&) { BuildGallery(); });
   app.scenes().LoadScene(app.scenes().buildListCount() - 1);
   if (options.frames) app.RunFrames(*options.frames);

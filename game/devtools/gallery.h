@@ -4,6 +4,7 @@
 // type comes and goes, a two-button popup opens and is answered, and the screen slides out again.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/sequence.h"
@@ -12,21 +13,24 @@ namespace tt {
 
 class App;
 class Button;
-class Text;
 class UIAnimation;
+class UIPerfectToast;
+class UITextNumber;
 
 struct GalleryOptions {
   bool headless = false;
   std::optional<int64_t> frames;  // stop after this many frames (a headless run stops anyway)
   int width = 540;
   int height = 960;
+  std::string lang;  // a language code or locale for this run; empty: the device's
 };
 
 // Plays the gallery's script on the built screen.
 class GalleryDirector : public Component {
  public:
   WeakRef<UIAnimation> screen;
-  WeakRef<Text> counter;
+  WeakRef<UITextNumber> counter;
+  WeakRef<UIPerfectToast> perfect;
   WeakRef<Button> popupButton;
   // Seconds of one round of the script.
   static constexpr double kRound = 14.0;

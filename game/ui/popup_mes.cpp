@@ -113,7 +113,7 @@ PopupMes* PopupMes::Build(Transform* parent) {
   auto* popup = root->gameObject()->AddComponent<PopupMes>();
   popup->anim = anim;
 
-  const Vec2 size{920, 860};
+  const Vec2 size{920, 780};
   RectTransform* window = UIBuilder::Card("Window", root, size);
   auto* slide = window->gameObject()->AddComponent<UIAnimation>();
   slide->animationIn = UIAnimation::Type::SlideIn;
@@ -141,8 +141,8 @@ PopupMes* PopupMes::Build(Transform* parent) {
   static_cast<RectTransform*>(title->transform())->SetOffsetMax({-Theme::SpaceL, -8});
   popup->title = title;
 
-  RectTransform* body = UIBuilder::CreateStretched("Body", window, Theme::SpaceXL, Theme::SpaceXL, 200, 250);
-  auto* text = UIBuilder::Label("Message", body, "", Theme::FontBody, Theme::Ink, TextAnchor::MiddleCenter, false);
+  RectTransform* body = UIBuilder::CreateStretched("Body", window, Theme::SpaceXL, Theme::SpaceXL, 195, 225);
+  auto* text = UIBuilder::Label("Message", body, "", Theme::FontBody + 4, Theme::Ink, TextAnchor::MiddleCenter, false);
   text->lineSpacing = 1.1f;
   popup->message = text;
 

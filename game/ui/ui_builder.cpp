@@ -269,6 +269,7 @@ Button* UIBuilder::PillButton(const std::string& name, Transform* parent, const 
   textRt->SetOffsetMax({-radius * 0.6f, -4});
   text->resizeTextMaxSize = std::min(Theme::FontButton, static_cast<int>(size.y * 0.42f));
   text->fontSize = text->resizeTextMaxSize;
+  text->horizontalOverflow = HorizontalWrapMode::Overflow;  // one line, shrunk to fit the pill
 
   auto* button = root->gameObject()->AddComponent<Button>();
   button->SetTargetGraphic(face);
