@@ -8,6 +8,11 @@
 //     img->SetAlpha(0);
 //   }
 //   StartSequence(Blink(image));
+//
+// GCC 12 destroys a lambda that captures by value twice when it is written inside the co_await
+// expression itself. Give such a condition a name first:
+//   WaitUntil ready{[p] { return p->done; }};
+//   co_await std::move(ready);
 #include <coroutine>
 #include <exception>
 #include <functional>
