@@ -7,6 +7,8 @@
 #include <future>
 #include <unistd.h>
 
+#include "engine/assets/asset_catalog.h"
+#include "engine/assets/asset_system.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/app.h"
 #include "engine/core/time.h"
@@ -365,13 +367,24 @@ Sequence FileExtend::DOGetResource(std::function<void(std::optional<Found>)> fou
     co_return;
   }
   const fs::path root = ContentDir();
+  // The asset catalog knows the generated content too (music, pictures); content/ is the fallback.
+  std::vector<fs::path> candidates;
+  if (const AssetEntry* e = AssetSystem::Current().catalog().Find(fileName)) {
+    const bool fits = kind == ResKind::Text ? (e->type == AssetType::Json || e->type == AssetType::Text)
+                      : kind == ResKind::Audio ? e->type == AssetType::Audio
+                                               : e->type == AssetType::Texture;
+    if (fits) candidates.push_back(e->file);
+  }
+  for (const std::string& ext : ExtensionsFor(int(kind))) {
+    fs::path candidate = root / name;
+    candidate += ext;
+    candidates.push_back(candidate);
+  }
   // The read runs off the main thread, as the engine's asynchronous resource lookup would.
-  auto lookup = std::make_shared<std::future<std::optional<Found>>>(std::async(std::launch::async, [root, name, kind] {
+  auto lookup = std::make_shared<std::future<std::optional<Found>>>(std::async(std::launch::async, [candidates] {
     std::optional<Found> result;
     std::error_code ec;
-    for (const std::string& ext : ExtensionsFor(int(kind))) {
-      fs::path candidate = root / name;
-      candidate += ext;
+    for (const fs::path& candidate : candidates) {
       if (!fs::is_regular_file(candidate, ec)) continue;
       Found f;
       f.file = candidate;
@@ -387,9 +400,7 @@ Sequence FileExtend::DOGetResource(std::function<void(std::optional<Found>)> fou
 }
 
 void FileExtend::Make(const Found& f, std::shared_ptr<TextAsset>& out) {
-  out = std::make_shared<TextAsset>();
-  out->name = f.file.stem().string();
-  out->text.assign(f.bytes.begin(), f.bytes.end());
+  out = std::make_shared<TextAsset>(f.file.stem().string(), std::string(f.bytes.begin(), f.bytes.end()));
 }
 
 void FileExtend::Make(const Found& f, std::shared_ptr<std::vector<uint8_t>>& out) { out = std::make_shared<std::vector<uint8_t>>(f.bytes); }

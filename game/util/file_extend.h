@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/asset_data.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/log.h"
@@ -35,12 +36,6 @@ class Texture;
 //   static bool Encode(const T&, std::vector<uint8_t>& out, std::string& error);
 //   static std::unique_ptr<T> Decode(std::span<const uint8_t> bytes, std::string& error);
 template <class T> struct SaveCodec;
-
-// A packed text resource (a JSON or text file under content/).
-struct TextAsset {
-  std::string name;
-  std::string text;
-};
 
 // One GET in flight on a worker thread; the main thread polls it once per frame. Bodies go to
 // memory or, for downloads, to a temporary file renamed over the target only when complete.
@@ -123,7 +118,8 @@ class FileExtend : public Component {
   static void DeleteData(const std::string& fileName);
   static void DeleteFile(const std::filesystem::path& path);
 
-  // Packed resources by name without extension ("tracks/3"): TextAsset, bytes, AudioClip, Texture.
+  // Packed resources by path without extension ("tracks/home_01"), as the asset catalog lists
+  // them or else as files under content/: TextAsset (any text or JSON), bytes, AudioClip, Texture.
   template <class T> static Sequence DOGetRes(Result<T> result, std::string fileName);
   static Sequence DOLoadSprite(std::function<void(std::shared_ptr<Sprite>)> result, std::string url);
   // DOGetRes for an empty url, else DOGet, run on the instance.
