@@ -43,8 +43,14 @@ void DropShadow::Draw(UIDrawContext& ctx) {
   // Rect space: origin at the top-left, y down.
   RectF base{0, drop * 0.5f, size.x, size.y + drop * 0.5f};
   float r = std::min(radius, std::min(base.width, base.height) * 0.5f);
+  // Under an opaque shape of the same size only the bottom of a fill shows: draw just that band.
+  auto visibleBand = [&](RectF full, float cornerRadius) {
+    if (!underOpaque) return full;
+    float band = std::min(full.height, 2 * cornerRadius + (full.yMax() - size.y));
+    return RectF{full.x, full.yMax() - band, full.width, band};
+  };
   float a = strength * 0.55f;
-  ctx.batch.FillRoundedRect(base, r, Color(c.r, c.g, c.b, c.a * a), t);
+  ctx.batch.FillRoundedRect(visibleBand(base, r), r, Color(c.r, c.g, c.b, c.a * a), t);
   int n = std::max(1, rings);
   float w = spread / n;
   for (int i = 0; i < n; ++i) {
@@ -56,7 +62,8 @@ void DropShadow::Draw(UIDrawContext& ctx) {
   if (rimColor.a > 0) {
     Color rim = rimColor;
     rim.a *= ctx.alpha;
-    ctx.batch.FillRoundedRect({0, rimDrop, size.x, size.y}, std::min(radius, size.y * 0.5f), rim, t);
+    float rr = std::min(radius, size.y * 0.5f);
+    ctx.batch.FillRoundedRect(visibleBand({0, rimDrop, size.x, size.y}, rr), rr, rim, t);
   }
 }
 

@@ -47,6 +47,8 @@ class DropShadow : public Graphic {
   int rings = 5;
   Color rimColor = Color::Clear();
   float rimDrop = 0;
+  // The shape drawn over it is opaque and as big as this rect, so fills only show below it.
+  bool underOpaque = true;
 
   DropShadow() {
     raycastTarget = false;
