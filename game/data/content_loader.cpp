@@ -80,14 +80,8 @@ void RequireObject(const json& j, const std::string& where) {
 UnlockType ParseUnlockType(const json& obj, const std::string& where) {
   auto it = obj.find("unlockType");
   if (it == obj.end()) return UnlockType::Gold;
-  if (it->is_string()) {
-    const std::string s = it->get<std::string>();
-    if (s == "None") return UnlockType::None;
-    if (s == "Gold") return UnlockType::Gold;
-    if (s == "Gem") return UnlockType::Gem;
-    if (s == "Ads") return UnlockType::Ads;
-    if (s == "All") return UnlockType::All;
-  }
+  if (it->is_string())
+    if (auto t = EnumFromName<UnlockType>(it->get<std::string>())) return *t;
   throw Fault(where + ": \"unlockType\" must be one of None, Gold, Gem, Ads, All");
 }
 

@@ -11,10 +11,17 @@
 #include "engine/core/event.h"
 #include "game/data/content_loader.h"
 #include "game/data/game_data.h"
+#include "game/util/enum_names.h"
 
 namespace tt {
 
 enum class PlayMode : int32_t { ABChoice = 0, DOP = 1 };
+
+template <>
+struct EnumNames<PlayMode> {
+  static constexpr std::string_view typeName = "PlayMode";
+  static constexpr std::array<EnumEntry<PlayMode>, 2> entries{{{PlayMode::ABChoice, "ABChoice"}, {PlayMode::DOP, "DOP"}}};
+};
 
 class DataManager : public Component {
  public:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/util/file_status.h"
 #include "game/util/file_utils.h"
 
 namespace tt {
@@ -23,6 +24,13 @@ TEST(FileUtilsTest, NamesComeFromTheLastSegmentBeforeItsFirstDot) {
     EXPECT_EQ(FileUtils::GetNameByPath(c.in), c.name) << c.in;
     EXPECT_EQ(FileUtils::GetIdByPath(c.in), c.id) << c.in;
   }
+}
+
+TEST(FileStatusTest, StatusesAreNamedAsErrorMessagesShowThem) {
+  EXPECT_EQ(EnumName(FileStatus::TimeOut), "TimeOut");
+  EXPECT_EQ(EnumName(FileStatus::Fail), "Fail");
+  EXPECT_EQ(int(FileStatus::Fail), -1);
+  EXPECT_EQ(EnumFromName<FileStatus>("NoInternet"), FileStatus::NoInternet);
 }
 
 }  // namespace
