@@ -8,12 +8,14 @@
 #include "engine/render/pixel_image.h"
 #include "engine/render/shape_batch.h"
 #include "engine/render/sprite.h"
-#include "engine/render/texture.h"
 #include "engine/render/text_renderer.h"
+#include "engine/render/texture.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/selectable.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
 
 namespace tt {
 

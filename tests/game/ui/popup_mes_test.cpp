@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/ui/selectable.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_test_driver.h"
 #include "game/ui/popup_mes.h"

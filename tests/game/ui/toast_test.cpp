@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/layout_group.h"
-#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "game/ui/ui_icons.h"
 #include "game/ui/ui_sound.h"

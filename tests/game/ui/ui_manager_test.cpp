@@ -4,7 +4,7 @@
 
 #include "engine/core/stored_settings.h"
 #include "engine/platform/device_info.h"
-#include "engine/ui/selectable.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/game_info.h"
 #include "game/ui/ui_manager.h"
