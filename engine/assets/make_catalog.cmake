@@ -27,7 +27,7 @@ function(_scan root_name root_dir)
   foreach(rel ${files})
     if(root_name STREQUAL "content")
       # Sources for the generators, not content in their own right.
-      if(rel MATCHES "^art/" OR rel MATCHES "^levels/src/")
+      if(rel MATCHES "^art/" OR rel MATCHES "^levels/src/" OR rel MATCHES "^rigs/")
         continue()
       endif()
     endif()

@@ -1,0 +1,39 @@
+#pragma once
+// Expands one compact level source (content/levels/src/**.json, see docs/level-format.md) into
+// the files the game loads: a level object (its LevelBase or DOPDragLevel fields, camera points,
+// draggable and target) and the level's skeleton with every animation the level code asks for.
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/levelgen/rig_library.h"
+
+namespace tt {
+
+struct GeneratedFile {
+  std::string path;  // relative to the output folder
+  std::string text;
+};
+
+struct GeneratedLevel {
+  std::string key;   // the asset key of the level (or of the skeleton, for a character)
+  std::string kind;  // "story", "drag" or "character"
+  std::vector<GeneratedFile> files;
+  std::vector<std::string> animations;  // every animation name in the skeleton
+};
+
+class LevelGenerator {
+ public:
+  explicit LevelGenerator(const RigLibrary& rigs) : _rigs(rigs) {}
+  // Throws LevelGenError naming file and element. The output depends on the inputs alone.
+  GeneratedLevel Generate(const nlohmann::json& source, const std::string& file) const;
+
+  // The animation names a story step needs ("prologue_0" ...), with the ad ending when asked.
+  static std::vector<std::string> StepAnimationNames(int step, bool withAds);
+
+ private:
+  const RigLibrary& _rigs;
+};
+
+}  // namespace tt
