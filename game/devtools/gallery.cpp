@@ -10,6 +10,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/ui_effects.h"
 #include "engine/ui/ui_system.h"
 #include "game/ui/localization/localized_manager.h"
 #include "game/ui/localization/ui_localized_text.h"
@@ -215,8 +216,10 @@ GalleryDirector* BuildGallery() {
   RectTransform* perfectRt = UIBuilder::CreateRect("Perfect", screenRt, {900, 140});
   UIBuilder::Place(perfectRt, {0.5f, 1}, {0.5f, 0.5f}, {0, -1405});
   auto* perfectText = UIBuilder::ShadowLabel("Text", perfectRt, "", Theme::FontHero, Theme::Yellow.face);
-  perfectText->shadowColor = Color(0.45f, 0.20f, 0.05f, 0.95f);
-  perfectText->shadowOffset = {0, 5};
+  if (auto* shadow = perfectText->GetComponent<Shadow>()) {
+    shadow->effectColor = Color(0.45f, 0.20f, 0.05f, 0.95f);
+    shadow->effectDistance = {0, -5};
+  }
   auto* perfect = perfectRt->gameObject()->AddComponent<UIPerfectToast>();
   perfect->type = UIAnimType::Scale;
   perfect->textMes = perfectText;

@@ -16,6 +16,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/ui_effects.h"
 
 namespace tt {
 
@@ -67,35 +68,6 @@ void DropShadow::Draw(UIDrawContext& ctx) {
     float rr = std::min(radius, size.y * 0.5f);
     ctx.batch.FillRoundedRect(visibleBand({0, rimDrop, size.x, size.y}, rr), rr, rim, t);
   }
-}
-
-void ShadowedText::Draw(UIDrawContext& ctx) {
-  auto* rt = rectTransform();
-  if (!rt || !ctx.text || text.empty()) return;
-  Color c = DrawColor(ctx.alpha);
-  if (c.a <= 0) return;
-  Vec2 size = rt->size();
-  if (size.x <= 0 || size.y <= 0) return;
-  Affine2D t = ctx.RectSpace(*rt);
-  TextSettings s = settings();
-  // As a plain label: laid out at the pixel size it shows at, so the glyphs stay sharp.
-  float k = t.MaxScale();
-  bool scalable = k > 0 && std::fabs(k - 1.f) > 1e-3f && !(supportRichText && text.find("<size") != std::string::npos);
-  Vec2 offset = shadowOffset;
-  if (scalable) {
-    s.fontSize = std::max(1, static_cast<int>(std::lround(s.fontSize * k)));
-    s.minSize = std::max(1, static_cast<int>(std::lround(s.minSize * k)));
-    s.maxSize = std::max(1, static_cast<int>(std::lround(s.maxSize * k)));
-    size = size * k;
-    offset = offset * k;
-    t = t * Affine2D::Scale(1.f / k, 1.f / k);
-  }
-  const TextLayout& layout = ctx.text->Layout(text, s, size);
-  Color sc = shadowColor;
-  sc.a *= c.a;
-  // White glyphs tinted: the shadow takes its own colour, so rich-text colours do not leak into it.
-  if (sc.a > 0) ctx.text->Draw(ctx.batch, layout, offset, sc, t);
-  ctx.text->Draw(ctx.batch, layout, {0, 0}, c, t);
 }
 
 void ButtonPressDepth::LateUpdate() {
@@ -229,9 +201,9 @@ Text* UIBuilder::Label(const std::string& name, Transform* parent, const std::st
   return t;
 }
 
-ShadowedText* UIBuilder::ShadowLabel(const std::string& name, Transform* parent, const std::string& text, int fontSize,
-                                     Color color, TextAnchor alignment, const char* font) {
-  auto* t = CreateStretched(name, parent)->gameObject()->AddComponent<ShadowedText>();
+Text* UIBuilder::ShadowLabel(const std::string& name, Transform* parent, const std::string& text, int fontSize,
+                             Color color, TextAnchor alignment, const char* font) {
+  auto* t = CreateStretched(name, parent)->gameObject()->AddComponent<Text>();
   t->text = text;
   t->font = font;
   t->fontSize = fontSize;
@@ -241,7 +213,9 @@ ShadowedText* UIBuilder::ShadowLabel(const std::string& name, Transform* parent,
   t->resizeTextForBestFit = true;
   t->resizeTextMaxSize = fontSize;
   t->resizeTextMinSize = std::max(12, fontSize * 11 / 20);
-  t->shadowOffset = {0, std::max(2.f, fontSize / 14.f)};
+  auto* shadow = t->gameObject()->AddComponent<Shadow>();
+  shadow->effectColor = Theme::TextShadow;
+  shadow->effectDistance = {0, -std::max(2.f, fontSize / 14.f)};
   return t;
 }
 

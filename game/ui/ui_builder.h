@@ -25,16 +25,6 @@ class Slider;
 class Toggle;
 class Transform;
 
-// A label with a soft drop shadow under its glyphs (titles and button labels on colour).
-class ShadowedText : public Text {
- public:
-  Color shadowColor = Theme::TextShadow;
-  Vec2 shadowOffset{0, 4};  // canvas units, y down
-
-  void Draw(UIDrawContext& ctx) override;
-  std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
-};
-
 // A soft shadow under a rounded rect (its parent's rect): one faint fill dropped below, then rings
 // that fade outwards like a blur; optionally a solid rim under the bottom edge for thickness.
 // Drawn as rings rather than stacked fills, so it costs little more than the shape itself.
@@ -118,9 +108,10 @@ struct UIBuilder {
   static Text* Label(const std::string& name, Transform* parent, const std::string& text, int fontSize, Color color,
                      TextAnchor alignment = TextAnchor::MiddleCenter, bool bold = true,
                      const char* font = Theme::TextFont);
-  static ShadowedText* ShadowLabel(const std::string& name, Transform* parent, const std::string& text, int fontSize,
-                                   Color color = Theme::OnColor, TextAnchor alignment = TextAnchor::MiddleCenter,
-                                   const char* font = Theme::DisplayFont);
+  // The same in the display font with a drop shadow (the label's Shadow component) under it.
+  static Text* ShadowLabel(const std::string& name, Transform* parent, const std::string& text, int fontSize,
+                           Color color = Theme::OnColor, TextAnchor alignment = TextAnchor::MiddleCenter,
+                           const char* font = Theme::DisplayFont);
 
   // A pill button: a face with a gentle gradient and gloss over a darker edge, a shadowed label.
   static Button* PillButton(const std::string& name, Transform* parent, const std::string& label, const Swatch& swatch,
