@@ -304,14 +304,9 @@ nlohmann::json LevelFields(const Source& src) {
 
 }  // namespace
 
-std::vector<std::string> LevelGenerator::StepAnimationNames(int step, bool withAds) {
-  std::vector<std::string> bases = {"prologue", "prologue_idle", "dap an", "dap an_idle"};
-  if (withAds) {
-    bases.push_back("dap an_ads");
-    bases.push_back("dap an_ads_idle");
-  }
-  bases.push_back("sai");
-  bases.push_back("sai_idle");
+std::vector<std::string> LevelGenerator::StepAnimationNames(int step) {
+  const std::vector<std::string> bases = {"prologue", "prologue_idle", "dap an", "dap an_idle",
+                                          "dap an_ads", "dap an_ads_idle", "sai", "sai_idle"};
   std::vector<std::string> out;
   for (auto& b : bases) out.push_back(b + "_" + std::to_string(step));
   return out;
@@ -469,6 +464,10 @@ GeneratedLevel LevelGenerator::Generate(const nlohmann::json& doc, const std::st
       if (ads) {
         StateMap adWin = Animate(skeleton, names, cast, points, pro, Beats(step, "dap an_ads"), "dap an_ads" + N, false, file, at + "/dap an_ads");
         Animate(skeleton, names, cast, points, adWin, Beats(step, "dap an_ads_idle"), "dap an_ads_idle" + N, true, file, at + "/dap an_ads_idle");
+      } else {
+        // Without an ad option the ad ending is the right one, so every step has every ending name.
+        skeleton["animations"]["dap an_ads" + N] = skeleton["animations"]["dap an" + N];
+        skeleton["animations"]["dap an_ads_idle" + N] = skeleton["animations"]["dap an_idle" + N];
       }
       StateMap lose = Animate(skeleton, names, cast, points, pro, Beats(step, "sai"), "sai" + N, false, file, at + "/sai");
       Animate(skeleton, names, cast, points, lose, Beats(step, "sai_idle"), "sai_idle" + N, true, file, at + "/sai_idle");

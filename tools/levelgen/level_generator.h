@@ -29,8 +29,9 @@ class LevelGenerator {
   // Throws LevelGenError naming file and element. The output depends on the inputs alone.
   GeneratedLevel Generate(const nlohmann::json& source, const std::string& file) const;
 
-  // The animation names a story step needs ("prologue_0" ...), with the ad ending when asked.
-  static std::vector<std::string> StepAnimationNames(int step, bool withAds);
+  // The animation names every story step has ("prologue_0" ...); a step without an ad option gets
+  // its right ending under the ad ending's names too.
+  static std::vector<std::string> StepAnimationNames(int step);
 
  private:
   const RigLibrary& _rigs;

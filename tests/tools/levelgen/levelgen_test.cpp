@@ -92,7 +92,7 @@ TEST_F(LevelGenTest, EveryShippedLevelLoadsWithEveryAnimationTheGamePlays) {
         bool ads = false;
         for (auto& o : steps[n]["options"]) ads = ads || o.value("ads", false);
         if (ads && steps[n]["options"].size() == 3) shapes.insert("three_options_with_ad");
-        for (auto& name : LevelGenerator::StepAnimationNames(static_cast<int>(n), ads)) need.push_back(name);
+        for (auto& name : LevelGenerator::StepAnimationNames(static_cast<int>(n))) need.push_back(name);
       }
     } else if (level.kind == "drag") {
       shapes.insert("drag");
