@@ -417,20 +417,30 @@ void FileExtend::Make(const Found& f, std::shared_ptr<Texture>& out) {
   if (!out) Log::Error("[FileHelper] DOGetRes: " + f.file.string() + ": " + error);
 }
 
+namespace {
+// Game seconds since a request last received bytes: loaders give up once it passes their limit.
+struct StallTimer {
+  uint64_t lastSeen = 0;
+  float stalled = 0;
+  bool Expired(const WebRequest& request, float limit) {
+    if (request.bytesReceived() != lastSeen) {
+      lastSeen = request.bytesReceived();
+      stalled = 0;
+    } else {
+      stalled += Time::deltaTime();
+    }
+    return stalled >= limit;
+  }
+};
+}  // namespace
+
 // ---- pictures from an address
 
 Sequence FileExtend::DOLoadTexture(Result<Texture> result, std::string url) {
   auto request = WebRequest::Get(url);
-  uint64_t lastSeen = 0;
-  float stall = 0;
+  StallTimer stall;
   while (!request->isDone()) {
-    if (request->bytesReceived() != lastSeen) {
-      lastSeen = request->bytesReceived();
-      stall = 0;
-    } else {
-      stall += Time::deltaTime();
-    }
-    if (stall >= kLoadStallSeconds) {
+    if (stall.Expired(*request, kLoadStallSeconds)) {
       Log::Warning("[FileHelper] DOLoadTexture: " + url + " TimeOut");
       request->Abort();
       if (result) result(nullptr, FileStatus::TimeOut);
@@ -511,17 +521,10 @@ Sequence FileExtend::DODownload(PathResult result, std::string fileName, std::st
     auto& s = Statics();
     if (s.request == request) s.request.reset();
   };
-  uint64_t lastSeen = 0;
-  float stall = 0;
+  StallTimer stall;
   while (!request->isDone()) {
     if (request->aborted()) break;  // a newer download took the request over
-    if (request->bytesReceived() != lastSeen) {
-      lastSeen = request->bytesReceived();
-      stall = 0;
-    } else {
-      stall += Time::deltaTime();
-    }
-    if (stall >= timeOut) {
+    if (stall.Expired(*request, timeOut)) {
       Log::Warning("[FileHelper] DODownloadFile -> TimeOut: " + path->string());
       request->Abort();
       release();
@@ -560,16 +563,9 @@ Sequence FileExtend::DOLoadAudioClip(Result<AudioClip> result, std::string url, 
     if (deleteIfError && cached) DeleteFile(*cached);
   };
   auto request = WebRequest::Get(url);
-  uint64_t lastSeen = 0;
-  float stall = 0;
+  StallTimer stall;
   while (!request->isDone()) {
-    if (request->bytesReceived() != lastSeen) {
-      lastSeen = request->bytesReceived();
-      stall = 0;
-    } else {
-      stall += Time::deltaTime();
-    }
-    if (stall >= kLoadStallSeconds) {
+    if (stall.Expired(*request, kLoadStallSeconds)) {
       Log::Warning("[FileHelper] DOLoadAudioClip: " + url + " TimeOut");
       request->Abort();
       dropCache();
