@@ -3,13 +3,40 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/asset_data.h"
+#include "engine/assets/resources.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/tween.h"
+#include "engine/render/shape_renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
 
 namespace tt {
+
+void ParticleLockAt::AddCoinVisual(GameObject* coin) {
+  if (!coinSprite) {
+    if (auto art = Resources::Load<TextureAsset>("icons/coin"); art && art->texture) coinSprite = Sprite::Create(art->texture);
+  }
+  if (coinSprite && coinSprite->rect().width > 0) {
+    auto* r = coin->AddComponent<SpriteRenderer>();
+    r->SetSprite(coinSprite);
+    r->SetSortingOrder(sortingOrder);
+    // Sized by world units rather than by the picture's pixels, so any coin art flies at one size.
+    float s = coinSize * coinSprite->pixelsPerUnit() / coinSprite->rect().width;
+    coin->transform()->SetLocalScale({s, s, 1});
+    return;
+  }
+  auto* disc = coin->AddComponent<ShapeRenderer>();
+  disc->kind = ShapeKind::Ellipse;
+  disc->size = {coinSize, coinSize};
+  disc->fill = Paint(Color::FromRGBA8(255, 200, 40));
+  disc->strokeColor = Color::FromRGBA8(200, 120, 10);
+  disc->strokeWidth = coinSize * 0.12f;
+  disc->SetSortingOrder(sortingOrder);
+}
 
 void ParticleLockAt::Emit(int count, Transform* from, Transform* to) {
   if (from) {
@@ -21,6 +48,7 @@ void ParticleLockAt::Emit(int count, Transform* from, Transform* to) {
   const Vec3 origin = transform()->position();
   for (int i = 0; i < count; ++i) {
     GameObject* coin = GameObject::Create("Coin", transform());
+    AddCoinVisual(coin);
     coin->transform()->SetPosition(origin);
     const float angle = Random::Range(0.f, 6.2831853f);
     const float radius = Random::Range(0.3f, 1.f) * burstRadius;

@@ -1,8 +1,9 @@
 #pragma once
 // The coin emitter: coins burst out where coins were won and home in on a target (the counter)
-// in the last part of their life. Each coin is a child object whose transform is driven here, so
-// the flight runs headless; drawing the coins is left to the renderer.
+// in the last part of their life. Each coin is a child object whose transform is driven here and
+// which draws the coin picture (or a gold disc when there is none), sorted above the scene.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -11,6 +12,8 @@
 #include "engine/core/object.h"
 
 namespace tt {
+
+class Sprite;
 
 class ParticleLockAt : public Component {
  public:
@@ -27,6 +30,11 @@ class ParticleLockAt : public Component {
   float burstTime = 0.35f;
   // Most coins alive at once (the particle buffer's size).
   int maxParticles = 64;
+  // What a coin looks like: the picture (null: the "icons/coin" art, else a drawn disc), its size
+  // in world units and its order in the sorting layer.
+  std::shared_ptr<Sprite> coinSprite;
+  float coinSize = 0.45f;
+  int sortingOrder = 100;
 
   // Raised as each coin ends, with the coins still alive.
   Event<int32_t> OnEmitDone;
@@ -42,6 +50,8 @@ class ParticleLockAt : public Component {
   void OnDestroy() override;
 
  private:
+  void AddCoinVisual(GameObject* coin);
+
   struct Coin {
     WeakRef<GameObject> object;
     float remaining = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
+#include "engine/render/renderer_component.h"
 #include "game/data/coin_manager.h"
 #include "game/data/data_hooks.h"
 #include "game/data/data_manager.h"
@@ -46,6 +47,14 @@ TEST_F(CoinManagerTest, TheCounterShowsTheBalanceOnceLoaded) {
   user().SetTotalCoin(40);
   DataManager::OnLoaded().Raise(DataManager::gameData());
   EXPECT_EQ(counter->text(), "40");
+}
+
+TEST_F(CoinManagerTest, EveryCoinInFlightDrawsSomething) {
+  CoinManager::Add(3, from, nullptr);
+  auto* root = emitter->transform();
+  ASSERT_GT(root->childCount(), 0);
+  for (int i = 0; i < root->childCount(); ++i)
+    EXPECT_NE(root->GetChild(i)->GetComponent<RendererComponent>(), nullptr) << "coin " << i << " is invisible";
 }
 
 TEST_F(CoinManagerTest, GainsFlyCoinsToTheCounterAndCountUp) {
