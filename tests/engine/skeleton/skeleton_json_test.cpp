@@ -41,6 +41,9 @@ struct Malformed {
   const char* reason;  // a part of the reason
 };
 
+// Test names and failure messages show the case's label, not its bytes.
+void PrintTo(const Malformed& m, std::ostream* os) { *os << m.label; }
+
 class SkeletonJsonMalformed : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(SkeletonJsonMalformed, NamesFileElementAndReason) {
