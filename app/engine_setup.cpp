@@ -21,7 +21,7 @@ void AttachEngineModules(App& app, const Options& options) {
   app.AddModule<AudioSystem>(options.headless ? AudioOutput::Silent : AudioOutput::Auto);
   app.AddModule<UISystem>(app);  // brings the input module with it
   // Glyph runs name faces by their place in one font library: the UI lays out with the display's.
-  SetUIFonts(&display.fonts());
+  if (display.renderer()) SetUIFonts(&display.fonts());
   if (!options.screenshotDir.empty()) app.AddModule<ScreenshotRecorder>(options.screenshotDir, options.screenshotEvery);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/render/display.h"
 
+#include <SDL.h>
+
 #include "engine/core/log.h"
 #include "engine/platform/screen.h"
 
@@ -13,6 +15,13 @@ Display::Display(DisplayOptions options) : _options(std::move(options)) {
   ro.title = _options.title;
   ro.vsync = _options.vsync;
   _renderer = Renderer::Create(ro, &_error);
+  if (!_renderer && !ro.headless) {
+    // No window here (no display, a broken driver): the game goes on drawing off screen.
+    Log::Error("[Display] no window (" + _error + "); drawing off screen instead");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");  // sound keeps its own driver
+    ro.headless = _options.headless = true;
+    _renderer = Renderer::Create(ro, &_error);
+  }
   if (!_renderer) {
     Log::Error("[Display] " + _error);
     return;
