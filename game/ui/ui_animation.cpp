@@ -155,13 +155,8 @@ void UIAnimation::Play(Type type, bool playBack, Action onStart, Action onShowCo
           gameObject()->SetActive(true);
           if (auto* g = GetCanvasGroup(false)) g->alpha = 1;
           if (auto* rt = GetRectTransform()) rt->SetAnchoredPosition(h.startAnchoredPosition2D);
-          if (onStart) onStart();
-          if (!self) return;
-          m_StartEvent.Raise();
-          if (!self) return;
-          ShowElements([self, done = std::move(onShowCompleted)] {
-            if (self) self->FinishShow(done);
-          });
+          ShowStarted(std::move(onStart))();
+          if (self) ShowArrived(std::move(onShowCompleted))();
         }
         break;
       }
@@ -180,19 +175,8 @@ void UIAnimation::SlideIn(Vec2 from, float time, float delay, Action onStart, Ac
   // A slide still running (a hide cut short) stops where it is; its callbacks must not run.
   Tweens::Kill(rt, false);
   rt->SetAnchoredPosition(from);
-  WeakRef<UIAnimation> self(this);
   Require(hooks().SlideAnim, "SlideAnim")(
-      rt, hooks().startAnchoredPosition2D, time, delay,
-      [self, onStart] {
-        if (onStart) onStart();
-        if (self) self->m_StartEvent.Raise();
-      },
-      [self, onDone] {
-        if (!self) return;
-        self->ShowElements([self, onDone] {
-          if (self) self->FinishShow(onDone);
-        });
-      },
+      rt, hooks().startAnchoredPosition2D, time, delay, ShowStarted(std::move(onStart)), ShowArrived(std::move(onDone)),
       ease);
 }
 
@@ -202,14 +186,7 @@ void UIAnimation::SlideOut(Vec2 to, float time, float delay, Action onDone, Ease
   Tweens::Complete(rt);
   WeakRef<UIAnimation> self(this);
   Require(hooks().SlideAnim, "SlideAnim")(
-      rt, to, time, delay,
-      [self] {
-        if (self) self->m_HideStartEvent.Raise();
-      },
-      [self, onDone] {
-        if (self) self->FinishHide(onDone);
-      },
-      ease);
+      rt, to, time, delay, HideStarted(), HideArrived(std::move(onDone)), ease);
   if (self) HideElements(nullptr);
 }
 
@@ -227,22 +204,9 @@ void UIAnimation::FadeIn(float time, float delay, Action onStart, Action onDone,
   auto fade = Require(h.FadeCanvasAnim, "FadeCanvasAnim");
   Require(h.SlideAnim, "SlideAnim")(
       rt, h.startAnchoredPosition2D, 0, 0, nullptr,
-      [self, fade, time, delay, onStart, onDone, ease] {
-        if (!self) return;
-        CanvasGroup* g = self->GetCanvasGroup(true);
-        fade(
-            g, time, delay, 1,
-            [self, onStart] {
-              if (onStart) onStart();
-              if (self) self->m_StartEvent.Raise();
-            },
-            [self, onDone] {
-              if (!self) return;
-              self->ShowElements([self, onDone] {
-                if (self) self->FinishShow(onDone);
-              });
-            },
-            ease);
+      [self, fade, time, delay, started = ShowStarted(std::move(onStart)), arrived = ShowArrived(std::move(onDone)),
+       ease] {
+        if (self) fade(self->GetCanvasGroup(true), time, delay, 1, started, arrived, ease);
       },
       Ease::Linear);
 }
@@ -252,15 +216,37 @@ void UIAnimation::FadeOut(float time, float delay, Action onDone, Ease ease) {
   Tweens::Complete(group);
   WeakRef<UIAnimation> self(this);
   Require(hooks().FadeCanvasAnim, "FadeCanvasAnim")(
-      group, time, delay, 0,
-      [self] {
-        if (self) self->m_HideStartEvent.Raise();
-      },
-      [self, onDone] {
-        if (self) self->FinishHide(onDone);
-      },
-      ease);
+      group, time, delay, 0, HideStarted(), HideArrived(std::move(onDone)), ease);
   if (self) HideElements(nullptr);
+}
+
+// The callbacks every show and hide animation ends its phases with; each holds the panel weakly.
+UIAnimation::Action UIAnimation::ShowStarted(Action onStart) {
+  return [self = WeakRef<UIAnimation>(this), onStart = std::move(onStart)] {
+    if (onStart) onStart();
+    if (self) self->m_StartEvent.Raise();
+  };
+}
+
+UIAnimation::Action UIAnimation::ShowArrived(Action onDone) {
+  return [self = WeakRef<UIAnimation>(this), onDone = std::move(onDone)] {
+    if (!self) return;
+    self->ShowElements([self, onDone] {
+      if (self) self->FinishShow(onDone);
+    });
+  };
+}
+
+UIAnimation::Action UIAnimation::HideStarted() {
+  return [self = WeakRef<UIAnimation>(this)] {
+    if (self) self->m_HideStartEvent.Raise();
+  };
+}
+
+UIAnimation::Action UIAnimation::HideArrived(Action onDone) {
+  return [self = WeakRef<UIAnimation>(this), onDone = std::move(onDone)] {
+    if (self) self->FinishHide(onDone);
+  };
 }
 
 void UIAnimation::FinishShow(Action onShowCompleted) {

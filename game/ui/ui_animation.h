@@ -138,6 +138,10 @@ class UIAnimation : public Component {
   void SlideOut(Vec2 to, float time, float delay, Action onDone, Ease ease);
   void FadeIn(float time, float delay, Action onStart, Action onDone, Ease ease);
   void FadeOut(float time, float delay, Action onDone, Ease ease);
+  Action ShowStarted(Action onStart);
+  Action ShowArrived(Action onDone);
+  Action HideStarted();
+  Action HideArrived(Action onDone);
   void FinishShow(Action onShowCompleted);
   void FinishHide(Action onHideCompleted);
   std::vector<UIAnimation*> ChildPanels() const;
