@@ -11,7 +11,7 @@
 #include "engine/core/time.h"
 #include "game/data/data_hooks.h"
 #include "game/data/game_data_codec.h"
-#include "game/flow/game_state_manager.h"
+#include "game/bus/game_state_manager.h"
 #include "game/util/file_extend.h"
 
 namespace tt {

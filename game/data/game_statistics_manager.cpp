@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "game/data/data_hooks.h"
 #include "game/data/data_manager.h"
-#include "game/flow/game_state_manager.h"
+#include "game/bus/game_state_manager.h"
 
 namespace tt {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
-#include "game/flow/game_state.h"
+#include "game/bus/game_state.h"
 #include "game/util/date_time_converter.h"
 
 namespace tt {

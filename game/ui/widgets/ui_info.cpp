@@ -5,7 +5,7 @@
 #include "engine/ui/text.h"
 #include "game/data/data_manager.h"
 #include "game/data/user_data.h"
-#include "game/flow/game_state_manager.h"
+#include "game/bus/game_state_manager.h"
 
 namespace tt {
 

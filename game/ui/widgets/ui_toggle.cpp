@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/stored_settings.h"
 #include "engine/ui/selectable.h"
-#include "game/flow/event_dispatcher_extension.h"
+#include "game/bus/event_dispatcher_extension.h"
 #include "game/ui/localization/ui_localized_text.h"
 
 namespace tt {

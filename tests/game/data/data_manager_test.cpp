@@ -8,7 +8,7 @@
 #include "game/data/data_hooks.h"
 #include "game/data/data_manager.h"
 #include "game/data/game_data_codec.h"
-#include "game/flow/game_state_manager.h"
+#include "game/bus/game_state_manager.h"
 #include "tests/game/data/data_test_app.h"
 
 namespace tt {

@@ -7,7 +7,7 @@
 #include "game/data/data_hooks.h"
 #include "game/data/data_manager.h"
 #include "game/data/game_statistics_manager.h"
-#include "game/flow/game_state_manager.h"
+#include "game/bus/game_state_manager.h"
 #include "tests/game/data/data_test_app.h"
 
 namespace tt {

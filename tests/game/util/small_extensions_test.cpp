@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
-#include "game/flow/game_state.h"
+#include "game/bus/game_state.h"
 #include "game/util/shape_transform.h"
 #include "game/util/string_extend.h"
 #include "game/util/transform_extend.h"

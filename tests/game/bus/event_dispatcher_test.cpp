@@ -1,4 +1,4 @@
-#include "game/flow/event_dispatcher.h"
+#include "game/bus/event_dispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
-#include "game/flow/event_dispatcher_extension.h"
+#include "game/bus/event_dispatcher_extension.h"
 #include "tests/engine/core/test_app.h"
 
 namespace tt {

@@ -1,4 +1,4 @@
-#include "game/flow/event_dispatcher.h"
+#include "game/bus/event_dispatcher.h"
 
 #include <algorithm>
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
-#include "game/flow/event_dispatcher.h"
-#include "game/flow/event_dispatcher_extension.h"
-#include "game/flow/game_state_manager.h"
+#include "game/bus/event_dispatcher.h"
+#include "game/bus/event_dispatcher_extension.h"
+#include "game/bus/game_state_manager.h"
 #include "game/util/main_thread_dispatcher.h"
 #include "recording_manager.h"
 #include "tests/engine/core/test_app.h"

@@ -12,9 +12,9 @@
 // the remaining subscribers hear of this one, so decide from the arguments, never by reading
 // CurrentState() inside a notification.
 #include "engine/core/component.h"
-#include "game/flow/event_param.h"
-#include "game/flow/game_state.h"
-#include "game/flow/state_changed_event.h"
+#include "game/bus/event_param.h"
+#include "game/bus/game_state.h"
+#include "game/bus/state_changed_event.h"
 
 namespace tt {
 

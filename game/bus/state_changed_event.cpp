@@ -1,4 +1,4 @@
-#include "game/flow/state_changed_event.h"
+#include "game/bus/state_changed_event.h"
 
 #include <algorithm>
 

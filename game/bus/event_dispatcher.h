@@ -18,9 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/flow/callback.h"
-#include "game/flow/event_id.h"
-#include "game/flow/event_param.h"
+#include "game/bus/callback.h"
+#include "game/bus/event_id.h"
+#include "game/bus/event_param.h"
 #include "game/util/lazy_singleton.h"
 
 namespace tt {

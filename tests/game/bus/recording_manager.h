@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/game_manager_base.h"
+#include "game/bus/game_manager_base.h"
 
 namespace tt::test {
 

@@ -7,8 +7,8 @@
 
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
-#include "game/flow/event_dispatcher.h"
-#include "game/flow/game_state_manager.h"
+#include "game/bus/event_dispatcher.h"
+#include "game/bus/game_state_manager.h"
 
 namespace tt {
 namespace {

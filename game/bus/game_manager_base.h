@@ -13,9 +13,9 @@
 #include "engine/core/app.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
-#include "game/flow/event_param.h"
-#include "game/flow/game_state.h"
-#include "game/flow/game_state_manager.h"
+#include "game/bus/event_param.h"
+#include "game/bus/game_state.h"
+#include "game/bus/game_state_manager.h"
 
 namespace tt {
 

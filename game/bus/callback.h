@@ -18,7 +18,7 @@
 #include <typeinfo>
 
 #include "engine/core/object.h"
-#include "game/flow/event_param.h"
+#include "game/bus/event_param.h"
 
 namespace tt {
 

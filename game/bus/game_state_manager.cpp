@@ -1,4 +1,4 @@
-#include "game/flow/game_state_manager.h"
+#include "game/bus/game_state_manager.h"
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"

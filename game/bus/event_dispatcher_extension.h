@@ -5,7 +5,7 @@
 //   PostEvent(this, EventID::OnLevelReady, steps);     // the same, as a free function
 //
 // Removal goes to an existing bus only: during shutdown, when the bus is gone, it is skipped.
-#include "game/flow/event_dispatcher.h"
+#include "game/bus/event_dispatcher.h"
 
 namespace tt {
 

@@ -1,4 +1,4 @@
-#include "game/flow/game_state_manager.h"
+#include "game/bus/game_state_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/object.h"
-#include "game/flow/event_param.h"
-#include "game/flow/game_state.h"
+#include "game/bus/event_param.h"
+#include "game/bus/game_state.h"
 
 namespace tt {
 
