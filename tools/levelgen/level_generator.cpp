@@ -304,11 +304,12 @@ nlohmann::json LevelFields(const Source& src) {
 
 }  // namespace
 
-std::vector<std::string> LevelGenerator::StepAnimationNames(int step) {
+std::vector<std::string> LevelGenerator::StepAnimationNames(int step, bool adNames) {
   const std::vector<std::string> bases = {"prologue", "prologue_idle", "dap an", "dap an_idle",
                                           "dap an_ads", "dap an_ads_idle", "sai", "sai_idle"};
   std::vector<std::string> out;
-  for (auto& b : bases) out.push_back(b + "_" + std::to_string(step));
+  for (auto& b : bases)
+    if (adNames || !b.starts_with("dap an_ads")) out.push_back(b + "_" + std::to_string(step));
   return out;
 }
 
@@ -433,7 +434,7 @@ GeneratedLevel LevelGenerator::Generate(const nlohmann::json& doc, const std::st
     for (size_t n = 0; n < steps->size(); ++n) {
       const nlohmann::json& step = (*steps)[n];
       std::string at = "steps[" + std::to_string(n) + "]";
-      CheckKeys(step, {"options", "camera", "prologue", "prologue_idle", "dap an", "dap an_idle", "dap an_ads", "dap an_ads_idle", "sai", "sai_idle"}, file, at);
+      CheckKeys(step, {"options", "camera", "ad_names", "prologue", "prologue_idle", "dap an", "dap an_idle", "dap an_ads", "dap an_ads_idle", "sai", "sai_idle"}, file, at);
       auto opts = step.find("options");
       if (opts == step.end() || !opts->is_array() || opts->size() < 2 || opts->size() > 4)
         throw LevelGenError(file, at + "/options", "a step needs 2 to 4 options");
@@ -456,15 +457,31 @@ GeneratedLevel LevelGenerator::Generate(const nlohmann::json& doc, const std::st
       if (ads > 1) throw LevelGenError(file, at + "/options", "at most one ad option");
       if (ads == 0 && (step.contains("dap an_ads") || step.contains("dap an_ads_idle")))
         throw LevelGenError(file, at + "/dap an_ads", "this step has no ad option");
+      // "ad_names": false leaves the ad ending names out, as older levels were made; the game then
+      // plays the first step with its first two options only, so nothing may depend on the third.
+      bool adNames = true;
+      if (auto an = step.find("ad_names"); an != step.end()) {
+        if (!an->is_boolean()) throw LevelGenError(file, at + "/ad_names", "true or false is expected");
+        adNames = *an;
+      }
+      if (!adNames) {
+        if (step.contains("dap an_ads") || step.contains("dap an_ads_idle"))
+          throw LevelGenError(file, at + "/dap an_ads", "a step without the ad names has no ad ending");
+        bool dropsThird = n == 0 && opts->size() == 3;
+        if (ads && !(dropsThird && (*opts)[2].value("ads", false)))
+          throw LevelGenError(file, at + "/ad_names", "only the third of three options on the first step may be an ad option without its ending (the game drops it)");
+        if (dropsThird && (*opts)[2].value("right", false))
+          throw LevelGenError(file, at + "/ad_names", "the right option would be dropped with the third option");
+      }
       const std::string N = "_" + std::to_string(n);
       StateMap pro = Animate(skeleton, names, cast, points, carry, Beats(step, "prologue"), "prologue" + N, false, file, at + "/prologue");
       Animate(skeleton, names, cast, points, pro, Beats(step, "prologue_idle"), "prologue_idle" + N, true, file, at + "/prologue_idle");
       StateMap win = Animate(skeleton, names, cast, points, pro, Beats(step, "dap an"), "dap an" + N, false, file, at + "/dap an");
       Animate(skeleton, names, cast, points, win, Beats(step, "dap an_idle"), "dap an_idle" + N, true, file, at + "/dap an_idle");
-      if (ads) {
+      if (ads && adNames) {
         StateMap adWin = Animate(skeleton, names, cast, points, pro, Beats(step, "dap an_ads"), "dap an_ads" + N, false, file, at + "/dap an_ads");
         Animate(skeleton, names, cast, points, adWin, Beats(step, "dap an_ads_idle"), "dap an_ads_idle" + N, true, file, at + "/dap an_ads_idle");
-      } else {
+      } else if (adNames) {
         // Without an ad option the ad ending is the right one, so every step has every ending name.
         skeleton["animations"]["dap an_ads" + N] = skeleton["animations"]["dap an" + N];
         skeleton["animations"]["dap an_ads_idle" + N] = skeleton["animations"]["dap an_idle" + N];

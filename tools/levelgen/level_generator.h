@@ -30,8 +30,8 @@ class LevelGenerator {
   GeneratedLevel Generate(const nlohmann::json& source, const std::string& file) const;
 
   // The animation names every story step has ("prologue_0" ...); a step without an ad option gets
-  // its right ending under the ad ending's names too.
-  static std::vector<std::string> StepAnimationNames(int step);
+  // its right ending under the ad ending's names too, unless it is written with "ad_names": false.
+  static std::vector<std::string> StepAnimationNames(int step, bool adNames = true);
 
  private:
   const RigLibrary& _rigs;

@@ -92,7 +92,14 @@ TEST_F(LevelGenTest, EveryShippedLevelLoadsWithEveryAnimationTheGamePlays) {
         bool ads = false;
         for (auto& o : steps[n]["options"]) ads = ads || o.value("ads", false);
         if (ads && steps[n]["options"].size() == 3) shapes.insert("three_options_with_ad");
-        for (auto& name : LevelGenerator::StepAnimationNames(static_cast<int>(n))) need.push_back(name);
+        bool adNames = steps[n].value("ad_names", true);
+        if (!adNames) {
+          // The game's fall-back: no ad ending at all, so it drops the third option.
+          shapes.insert("without_ad_names");
+          EXPECT_FALSE(data->FindAnimation("dap an_ads_" + std::to_string(n)));
+          EXPECT_FALSE(data->FindAnimation("dap an_ads_idle_" + std::to_string(n)));
+        }
+        for (auto& name : LevelGenerator::StepAnimationNames(static_cast<int>(n), adNames)) need.push_back(name);
       }
     } else if (level.kind == "drag") {
       shapes.insert("drag");
@@ -136,7 +143,7 @@ TEST_F(LevelGenTest, EveryShippedLevelLoadsWithEveryAnimationTheGamePlays) {
       }
     }
   }
-  for (const char* shape : {"story_steps_1", "story_steps_2", "three_options_with_ad", "drag", "home"})
+  for (const char* shape : {"story_steps_1", "story_steps_2", "story_steps_3", "three_options_with_ad", "without_ad_names", "drag", "home"})
     EXPECT_TRUE(shapes.count(shape)) << "the examples should include " << shape;
 }
 
@@ -153,6 +160,21 @@ TEST_F(LevelGenTest, BrokenSourcesAreRefusedNamingFileAndElement) {
       {"two right options", [](auto& j) { j["steps"][0]["options"][1]["right"] = true; }, "steps[0]/options", "exactly one option must be right"},
       {"ad option, no ad ending", [](auto& j) { j["steps"][0]["options"].push_back({{"picture", "options/c"}, {"ads", true}}); },
        "steps[0]/dap an_ads", "has no beats"},
+      {"ad option dropped but right", [](auto& j) {
+         j["steps"][0]["ad_names"] = false;
+         j["steps"][0]["options"][0]["right"] = false;
+         j["steps"][0]["options"].push_back({{"picture", "options/c"}, {"right", true}});
+       }, "steps[0]/ad_names", "right option would be dropped"},
+      {"ad option kept without its ending", [](auto& j) {
+         j["steps"][0]["ad_names"] = false;
+         auto& o = j["steps"][0]["options"];
+         o = nlohmann::json::array({nlohmann::json{{"picture", "options/c"}, {"ads", true}}, o[0], o[1]});
+       }, "steps[0]/ad_names", "only the third of three options"},
+      {"ad ending written for a step without ad names", [](auto& j) {
+         j["steps"][0]["ad_names"] = false;
+         j["steps"][0]["options"].push_back({{"picture", "options/c"}, {"ads", true}});
+         j["steps"][0]["dap an_ads"] = {"tom cheer"};
+       }, "steps[0]/dap an_ads", "has no ad ending"},
       {"misspelt field", [](auto& j) { j["steps"][0]["prologe"] = nlohmann::json::array(); }, "steps[0]/prologe", "unknown field"},
       {"unknown rig", [](auto& j) { j["cast"][0]["rig"] = "robot"; }, "cast[0]/rig", "no rig 'robot'"},
       {"unknown colour", [](auto& j) { j["cast"][0]["palette"] = {{"cape", "#ff0000"}}; }, "cast[0]/palette/cape", "no such colour"},
