@@ -285,6 +285,187 @@ Buffer Type() {
   return WithRoom(b, 0.15f, 0.2);
 }
 
+// ---- answer options ----------------------------------------------------------------------------
+
+Buffer OptionAppear() {
+  // The answer pictures arrive: a soft puff of air and three light bell notes climbing.
+  Buffer b;
+  Rng rng(131);
+  b.AddMono(Hiss(0.25, 1800, 0.8, rng, [](double t) { return Rise(t, 0.08) * std::exp(-std::max(0.0, t - 0.08) / 0.05); }),
+            0, 0.35f, 0);
+  b.Add(Play({{0.05, 84, 0.06, Instrument::Bell, 0.45f, -0.3f},
+              {0.11, 88, 0.06, Instrument::Bell, 0.45f, 0.f},
+              {0.17, 91, 0.15, Instrument::Bell, 0.5f, 0.3f},
+              {0.17, 79, 0.15, Instrument::Marimba, 0.4f}},
+             132),
+        0);
+  return WithRoom(b, 0.35f, 0.4);
+}
+
+Buffer OptionPick() {
+  // A finger on a picture: a round bubble pop with a wooden note under it.
+  Buffer b;
+  b.AddMono(Sweep(0.09, Osc::Sine, [](double t) { return 500 + 700 * (1 - std::exp(-t / 0.015)); },
+                  [](double t) { return Rise(t, 0.0015) * std::exp(-t / 0.025); }),
+            0, 0.9f, 0);
+  b.Add(Play({{0.005, 76, 0.05, Instrument::Marimba, 0.6f}, {0.005, 88, 0.05, Instrument::Bell, 0.12f, 0.2f}}, 141), 0);
+  return WithRoom(b, 0.2f, 0.3);
+}
+
+Buffer Magic() {
+  // The ad ending: a wand's shimmer, a quick run of bells up two octaves over a glittering hiss.
+  Buffer b;
+  const int run[] = {72, 76, 79, 83, 84, 88, 91, 95, 96};
+  for (int i = 0; i < 9; ++i) {
+    float pan = static_cast<float>(0.6 * std::sin(i * 1.3));
+    b.Add(Play({{0, run[i], 0.08, Instrument::Bell, 0.4f, pan}}, 150 + i), Samples(i * 0.045));
+  }
+  b.Add(Play({{0.42, 84, 0.7, Instrument::Pad, 0.3f, -0.2f},
+              {0.42, 88, 0.7, Instrument::Pad, 0.25f, 0.2f},
+              {0.42, 91, 0.7, Instrument::Pad, 0.25f},
+              {0.42, 100, 0.4, Instrument::Bell, 0.25f, 0.3f}},
+             160),
+        0);
+  Rng rng(161);
+  b.AddMono(Hiss(1.1, 8000, 1.5, rng, [](double t) { return Rise(t, 0.4) * std::exp(-std::max(0.0, t - 0.4) / 0.25); }), 0,
+            0.1f, 0);
+  return WithRoom(b, 0.5f, 0.65);
+}
+
+// ---- shop, wheel, gifts ------------------------------------------------------------------------
+
+Buffer CoinChink(uint64_t seed, int midi, float pan) {
+  // One small coin: two bright inharmonic partials that ring briefly.
+  Buffer b;
+  Rng rng(seed);
+  double hz = NoteHz(midi);
+  for (auto [ratio, gain, decay] : {std::tuple{1.0, 0.6, 0.05}, std::tuple{2.76, 0.35, 0.03}, std::tuple{5.4, 0.15, 0.015}}) {
+    double f = hz * ratio;
+    b.AddMono(Sweep(0.2, Osc::Sine, [f](double) { return f; }, [decay](double t) { return Rise(t, 0.0008) * std::exp(-t / decay); }),
+              0, static_cast<float>(gain), pan);
+  }
+  b.AddMono(Hiss(0.01, 6000, 1.0, rng, [](double t) { return Rise(t, 0.0003) * std::exp(-t / 0.002); }), 0, 0.25f, pan);
+  return b;
+}
+
+Buffer Buy() {
+  // A purchase: coins dropped in the till, then the bright "ka-ching" chord.
+  Buffer b;
+  b.Add(CoinChink(171, 93, -0.2f), 0);
+  b.Add(CoinChink(172, 96, 0.2f), Samples(0.06));
+  b.Add(Play({{0.14, 84, 0.35, Instrument::Bell, 0.5f, -0.2f},
+              {0.14, 88, 0.35, Instrument::Bell, 0.45f, 0.2f},
+              {0.14, 91, 0.35, Instrument::Bell, 0.4f},
+              {0.14, 96, 0.3, Instrument::Bell, 0.25f, 0.3f},
+              {0.14, 72, 0.25, Instrument::Marimba, 0.55f}},
+             173),
+        0);
+  return WithRoom(b, 0.4f, 0.5);
+}
+
+Buffer Equip() {
+  // An item set in the room: a soft wooden thud as it lands and a little sparkle on top.
+  Buffer b;
+  b.AddMono(Sweep(0.15, Osc::Sine, [](double t) { return 110 + 90 * std::exp(-t / 0.02); },
+                  [](double t) { return Rise(t, 0.002) * std::exp(-t / 0.04); }),
+            0, 0.9f, 0);
+  b.Add(Play({{0.0, 67, 0.06, Instrument::Wood, 0.45f},
+              {0.08, 86, 0.08, Instrument::Pluck, 0.4f, -0.2f},
+              {0.13, 91, 0.2, Instrument::Bell, 0.35f, 0.2f}},
+             181),
+        0);
+  return WithRoom(b, 0.3f, 0.4);
+}
+
+Buffer WheelStop() {
+  // The wheel settles on a prize: its last two ratchet ticks, then a "ding-ding".
+  Buffer b = Play({{0.0, 91, 0.01, Instrument::Wood, 0.5f, -0.1f},
+                   {0.16, 93, 0.01, Instrument::Wood, 0.45f, 0.1f},
+                   {0.36, 88, 0.15, Instrument::Bell, 0.6f, -0.15f},
+                   {0.52, 93, 0.4, Instrument::Bell, 0.65f, 0.15f},
+                   {0.52, 81, 0.3, Instrument::Marimba, 0.45f}},
+                  191);
+  return WithRoom(b, 0.45f, 0.55);
+}
+
+Buffer GiftOpen() {
+  // A present opens: paper tearing upwards, a pop of the lid, and a bright chord with sparkles.
+  Buffer b;
+  Rng rng(201);
+  auto tear = Sweep(0.35, Osc::Sine, [](double) { return 0.0; }, [](double) { return 0.0; });
+  Svf f;
+  for (size_t i = 0; i < tear.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    if (i % 32 == 0) f.Set(1200 + 5000 * t / 0.35, 1.2);
+    // Paper crackles: noise gated by a jittery, rising level.
+    float crackle = rng.Uniform() < 0.35 ? rng.Noise() : 0.f;
+    f.Run(crackle);
+    tear[i] = f.band * static_cast<float>(Rise(t, 0.05) * std::min(1.0, (0.35 - t) / 0.04));
+  }
+  b.AddMono(tear, 0, 0.7f, -0.1f);
+  b.AddMono(Sweep(0.12, Osc::Sine, [](double t) { return 300 + 900 * (1 - std::exp(-t / 0.02)); },
+                  [](double t) { return Rise(t, 0.002) * std::exp(-t / 0.03); }),
+            Samples(0.34), 0.8f, 0);
+  b.Add(Play({{0.40, 72, 0.6, Instrument::Bell, 0.45f, -0.3f},
+              {0.40, 76, 0.6, Instrument::Bell, 0.4f, 0.3f},
+              {0.40, 79, 0.6, Instrument::Bell, 0.4f},
+              {0.40, 60, 0.7, Instrument::Pad, 0.3f},
+              {0.40, 48, 0.5, Instrument::Bass, 0.4f},
+              {0.50, 96, 0.1, Instrument::Bell, 0.18f, 0.5f},
+              {0.58, 100, 0.1, Instrument::Bell, 0.15f, -0.5f},
+              {0.66, 103, 0.1, Instrument::Bell, 0.12f, 0.3f}},
+             202),
+        0);
+  return WithRoom(b, 0.45f, 0.6);
+}
+
+Buffer CoinsFly() {
+  // A handful of coins flying to the counter: chinks scattered in time, pitch and place.
+  Buffer b;
+  Rng rng(211);
+  double t = 0;
+  for (int i = 0; i < 10; ++i) {
+    int midi = 91 + static_cast<int>(rng.Range(0, 8));
+    float pan = static_cast<float>(rng.Range(-0.6, 0.6));
+    b.Add(CoinChink(212 + i, midi, pan), Samples(t), static_cast<float>(rng.Range(0.6, 1.0)));
+    t += rng.Range(0.05, 0.1);
+  }
+  return WithRoom(b, 0.3f, 0.4);
+}
+
+// ---- panels ------------------------------------------------------------------------------------
+
+Buffer Whoosh(bool up) {
+  // A panel sliding in (rising) or away (falling): filtered air with a soft tone under it.
+  Buffer b;
+  Rng rng(up ? 221 : 222);
+  const double len = 0.28;
+  std::vector<float> air(Samples(len));
+  Svf f;
+  for (size_t i = 0; i < air.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    double x = up ? t / len : 1 - t / len;
+    if (i % 32 == 0) f.Set(500 + 2500 * x, 0.9);
+    f.Run(rng.Noise());
+    air[i] = f.band * static_cast<float>(std::sin(kPi * std::min(1.0, t / len)));
+  }
+  b.AddMono(air, 0, 0.8f, 0);
+  b.AddMono(Sweep(len, Osc::Sine, [up, len](double t) { return up ? 300 + 400 * t / len : 700 - 400 * t / len; },
+                  [len](double t) { return 0.3 * std::sin(kPi * std::min(1.0, t / len)); }),
+            0, 0.5f, 0);
+  return WithRoom(b, 0.2f, 0.3);
+}
+
+Buffer Locked() {
+  // A tap on something not yet open: two muffled knocks, low and friendly, never a buzzer.
+  Buffer b = Play({{0, 62, 0.03, Instrument::Wood, 0.8f}, {0.1, 57, 0.04, Instrument::Wood, 0.8f}}, 231);
+  for (auto* ch : {&b.l, &b.r}) {
+    OnePole lp(1800);
+    for (auto& v : *ch) v = lp.Low(v);
+  }
+  return WithRoom(b, 0.15f, 0.2);
+}
+
 // ---- crowds ------------------------------------------------------------------------------------
 
 Buffer Applause(uint64_t seed, double seconds, int people) {
@@ -384,6 +565,18 @@ const std::vector<EffectRecipe>& Effects() {
       {"sfx_coin", 0.6f, Coin},
       {"sfx_spin", 0.6f, Spin},
       {"sfx_reward", 0.75f, Reward},
+      // Answer options, the ad ending, the shop, the wheel, gifts and panels.
+      {"sfx_option_appear", 0.6f, OptionAppear},
+      {"sfx_option_pick", 0.65f, OptionPick},
+      {"sfx_magic", 0.7f, Magic},
+      {"sfx_buy", 0.7f, Buy},
+      {"sfx_equip", 0.65f, Equip},
+      {"sfx_wheel_stop", 0.7f, WheelStop},
+      {"sfx_gift_open", 0.75f, GiftOpen},
+      {"sfx_coins_fly", 0.6f, CoinsFly},
+      {"sfx_popup_open", 0.5f, [] { return Whoosh(true); }},
+      {"sfx_popup_close", 0.5f, [] { return Whoosh(false); }},
+      {"sfx_locked", 0.6f, Locked},
   };
   return kEffects;
 }

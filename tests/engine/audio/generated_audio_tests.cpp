@@ -32,7 +32,10 @@ TEST(GeneratedAudio, EveryNameTheGamePlaysIsGenerated) {
       "Sounds/sfx_intro", "Sounds/sfx_click", "Sounds/sfx_type", "Sounds/sfx_score_loop", "Sounds/sfx_score_stop",
       "Sounds/sfx_timer_0", "Sounds/sfx_timer_1", "Sounds/sfx_toast_notice", "Sounds/sfx_toast_error",
       "Sounds/sfx_toast_unlock", "Sounds/sfx_win", "Sounds/sfx_lose", "Sounds/sfx_true", "Sounds/sfx_false",
-      "Sounds/sfx_pop", "Sounds/sfx_coin", "Sounds/sfx_spin", "Sounds/sfx_reward", "Bgm/Bgm Gameplay 01",
+      "Sounds/sfx_pop", "Sounds/sfx_coin", "Sounds/sfx_spin", "Sounds/sfx_reward", "Sounds/sfx_option_appear",
+      "Sounds/sfx_option_pick", "Sounds/sfx_magic", "Sounds/sfx_buy", "Sounds/sfx_equip", "Sounds/sfx_wheel_stop",
+      "Sounds/sfx_gift_open", "Sounds/sfx_coins_fly", "Sounds/sfx_popup_open", "Sounds/sfx_popup_close",
+      "Sounds/sfx_locked", "Bgm/Bgm Gameplay 01",
       "Bgm/Bgm Gameplay 02", "Bgm/Bgm Gameplay 03", "tracks/home_01", "tracks/home_02"};
   for (const char* n : names) EXPECT_TRUE(files.count(std::string(n) + ".wav")) << n;
   for (int i = 1; i <= 3; ++i) {
