@@ -8,6 +8,8 @@
 #include "app/options.h"
 #include "engine/assets/asset_listing.h"
 #include "engine/core/app.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/data_folder_lock.h"
 #include "game/devtools/gallery.h"
 #include "game/devtools/skeleton_viewer.h"
 #include "game/game_info.h"
@@ -31,6 +33,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.listAssets) return ListAssets();
+
+  // One game per data folder, taken before anything in it is read or written.
+  DataFolderLock dataLock;
+  std::string lockError;
+  const auto dataFolder = o.dataDir.empty() ? DefaultDataFolder() : o.dataDir;
+  const auto locked = dataLock.Acquire(dataFolder, &lockError);
+  if (locked == DataFolderLock::Result::HeldElsewhere) {
+    std::fprintf(stderr, "taletap: the game is already running (data folder %s)\n", dataFolder.string().c_str());
+    return 2;
+  }
+  if (locked == DataFolderLock::Result::Failed) std::fprintf(stderr, "taletap: %s; playing without the lock\n", lockError.c_str());
 
   PrepareEngine(o);
   AppConfig config;

@@ -31,6 +31,11 @@ void DataHooks::RefreshStreakLine() const {
   if (refreshStreakLine) refreshStreakLine();
 }
 
+void DataHooks::ShowProgressProblem(const std::string& text) const {
+  if (showProgressProblem) showProgressProblem(text);
+  else Log::Warning("[DataManager] " + text);
+}
+
 int DataHooks::BuildNumber() const {
   if (buildNumber) return buildNumber();
   // "1.2.3" → 10203, so later versions always count higher.

@@ -21,6 +21,9 @@ struct DataHooks {
   std::function<void()> refreshStreakLine;
   // The application's build number; unplugged it is derived from the version.
   std::function<int()> buildNumber;
+  // Tells the player, once, that their progress could not be read or cannot be saved (a toast or
+  // a message popup); unplugged it is a warning line.
+  std::function<void(const std::string&)> showProgressProblem;
 
   static DataHooks& Current();
 
@@ -30,6 +33,7 @@ struct DataHooks {
   void DeleteScreenshot() const;
   void RefreshStreakLine() const;
   int BuildNumber() const;
+  void ShowProgressProblem(const std::string& text) const;
 };
 
 }  // namespace tt

@@ -1,5 +1,6 @@
 #include "game/data/data_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/stored_settings.h"
 #include "engine/core/time.h"
+#include "engine/platform/data_folder.h"
 #include "game/data/data_hooks.h"
 #include "game/data/game_data_codec.h"
 #include "game/bus/game_state_manager.h"
@@ -39,6 +41,9 @@ struct DataManagerStatics {
   std::map<int32_t, std::string> offerTitleByLevel;
   std::map<int32_t, int32_t> stepToNextOffer;
   std::map<int32_t, int32_t> storyToOfferByLevel;
+  // The save could not be opened (permissions): it is never written over in this run.
+  bool saveBlocked = false;
+  std::vector<std::string> problemsShown;
 };
 
 DataManagerStatics& S() { return App::Current().Statics<DataManagerStatics>(); }
@@ -86,6 +91,15 @@ void ResetRoom(TCatalog* catalog) {
     item.isUnlocked = i == 0;
     item.isSelected = i == 0;
   }
+}
+
+// Once per run and text: the player hears of a problem with their progress, the crash reporter too.
+void ReportProgressProblem(const std::string& text, const std::string& details) {
+  auto& shown = S().problemsShown;
+  if (std::find(shown.begin(), shown.end(), text) != shown.end()) return;
+  shown.push_back(text);
+  Log::Error("[DataManager] " + details);
+  DataHooks::Current().ShowProgressProblem(text);
 }
 
 template <class TCatalog>
@@ -141,6 +155,7 @@ void DataManager::OnApplicationQuit() {
 
 DataManager* DataManager::instance() { return S().instance; }
 bool DataManager::IsFirstTime() { return S().isFirstTime; }
+bool DataManager::CanSave() { return !S().saveBlocked; }
 GameData* DataManager::gameData() { return S().gameData.get(); }
 tt::UserData* DataManager::UserData() {
   auto& s = S();
@@ -210,7 +225,19 @@ void DataManager::Load() {
   BuildRuntimeLevels(s.stories, self.premiumAsset, "PremiumStoryAsset is not NULL", &PremiumStoryAsset::allStories);
 
   const int build = DataHooks::Current().BuildNumber();
-  std::unique_ptr<GameData> saved = FileExtend::LoadData<GameData>(kFileName);
+  std::string folderProblem;
+  if (!FolderIsWritable(App::Current().dataDir(), &folderProblem))
+    ReportProgressProblem(kProgressNotSaved, "progress cannot be saved: " + folderProblem);
+  FileExtend::SaveRecovery recovery;
+  std::unique_ptr<GameData> saved = FileExtend::LoadDataRecovering<GameData>(kFileName, recovery);
+  if (recovery.save == FileExtend::SaveRead::Unreadable) {
+    s.saveBlocked = true;
+    ReportProgressProblem(kProgressUnreadable, "the save cannot be opened and will not be saved over: " + recovery.problem);
+  } else if (!recovery.keptAside.empty() && !saved) {
+    ReportProgressProblem(kProgressKeptAside, "the save and its backup could not be read and were kept aside: " + recovery.problem);
+  } else if (!recovery.keptAside.empty()) {
+    Log::Error("[DataManager] the save could not be read and was kept aside; its backup was loaded: " + recovery.problem);
+  }
   if (saved) {
     if (!saved->walls.empty()) s.skins->ConvertToData(saved->walls);
     if (!saved->windows.empty()) s.windows->ConvertToData(saved->windows);
@@ -301,6 +328,10 @@ Sequence DataManager::DoLoad() {
 void DataManager::Save(bool saveCloud) {
   auto& s = S();
   if (!s.instance || !s.gameData || !s.gameData->user) return;
+  if (s.saveBlocked) {
+    Log::Warning("[SaveData] Not saved: " + std::string(kFileName) + ".gd could not be opened and is left as it was");
+    return;
+  }
   const auto start = std::chrono::steady_clock::now();
   s.gameData->user->SetLastTimeUpdate(DateTime::Now());
   GameData& d = *s.gameData;

@@ -113,6 +113,12 @@ class DataManager : public Component {
   static void ResetDecorRoom();
 
   static constexpr const char* kFileName = "GameData";
+  // What the player is told (once per run) when their progress is in trouble.
+  static constexpr const char* kProgressKeptAside = "Your progress could not be read; it was kept aside";
+  static constexpr const char* kProgressUnreadable = "Your progress could not be opened; this game will not be saved over it";
+  static constexpr const char* kProgressNotSaved = "Your progress cannot be saved on this device";
+  // False once the save turned out unreadable: this run leaves it as it is.
+  static bool CanSave();
 
  protected:
   void Awake() override;

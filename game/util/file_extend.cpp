@@ -2,7 +2,12 @@
 
 #include <httplib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <unistd.h>
@@ -314,12 +319,15 @@ std::optional<fs::path> FileExtend::CachePath(const std::string& fileName, const
 
 // ---- save files
 
+fs::path FileExtend::SavePath(const std::string& fileName) { return FileNameToPath(fileName + ".gd"); }
+fs::path FileExtend::BackupPath(const std::string& fileName) { return FileNameToPath(fileName + ".gd.bak"); }
+
 bool FileExtend::WriteSave(const std::string& fileName, const std::vector<uint8_t>& bytes) {
-  const fs::path path = FileNameToPath(fileName + ".gd");
+  const fs::path path = SavePath(fileName);
   std::error_code ec;
   const bool existed = fs::exists(path, ec);
   std::string error;
-  if (!EnsureFolder(path.parent_path()) || !WriteFileAtomically(path, bytes.data(), bytes.size(), &error)) {
+  if (!EnsureFolder(path.parent_path()) || !WriteFileAtomically(path, bytes.data(), bytes.size(), &error, BackupPath(fileName))) {
     Log::Error("[SaveData] Exception: " + fileName + " " + (error.empty() ? "cannot create the data folder" : error));
     return false;
   }
@@ -328,19 +336,107 @@ bool FileExtend::WriteSave(const std::string& fileName, const std::vector<uint8_
   return true;
 }
 
-bool FileExtend::ReadSave(const std::string& fileName, std::vector<uint8_t>& bytes) {
-  const fs::path path = FileNameToPath(fileName + ".gd");
-  std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    Log::Warning("[LoadData] Error " + fileName + " NOT found");
-    return false;
+FileExtend::SaveRead FileExtend::ReadSaveFile(const std::string& fileName, const fs::path& path, const SaveDecoder& decode,
+                                              std::string& problem) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) {
+      if (path == SavePath(fileName)) Log::Warning("[LoadData] Error " + fileName + " NOT found");
+      return SaveRead::Missing;
+    }
+    problem = path.filename().string() + ": " + std::strerror(errno);
+    LogLoadFailure(fileName, problem);
+    return errno == EACCES || errno == EPERM ? SaveRead::Unreadable : SaveRead::Damaged;
   }
+  std::vector<uint8_t> bytes;
+  if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
+    problem = path.filename().string() + " is not a file";
+    LogLoadFailure(fileName, problem);
+    return SaveRead::Damaged;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    problem = path.filename().string() + ": " + std::strerror(e);
+    LogLoadFailure(fileName, problem);
+    return e == EACCES || e == EPERM ? SaveRead::Unreadable : SaveRead::Damaged;
+  }
+  if (uintmax_t(st.st_size) > kMaxSaveFile) {
+    ::close(fd);
+    problem = path.filename().string() + " is too large (" + std::to_string(st.st_size) + " bytes)";
+    LogLoadFailure(fileName, problem);
+    return SaveRead::Damaged;
+  }
+  bytes.resize(size_t(st.st_size));
+  size_t got = 0;
+  bool ioError = false;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ioError = true;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  ::close(fd);
+  if (ioError) {
+    // The disk failed us, not the file's content: leave it where it is.
+    problem = path.filename().string() + ": " + std::strerror(errno);
+    LogLoadFailure(fileName, problem);
+    return SaveRead::Unreadable;
+  }
+  bytes.resize(got);
   std::string error;
-  if (!ReadWholeFile(path, kMaxSaveFile, bytes, error)) {
-    LogLoadFailure(fileName, error);
-    return false;
+  if (bytes.empty()) error = "the file is empty";
+  else if (!decode(std::span<const uint8_t>(bytes), error) && error.empty()) error = "not a save";
+  if (!error.empty()) {
+    problem = path.filename().string() + ": " + error;
+    LogLoadFailure(fileName, path == SavePath(fileName) ? error : problem);
+    return SaveRead::Damaged;
   }
-  return true;
+  LogLoadDone(path == SavePath(fileName) ? fileName : path.filename().string());
+  return SaveRead::Loaded;
+}
+
+void FileExtend::Recover(const std::string& fileName, const SaveDecoder& decode, SaveRecovery& recovery) {
+  const fs::path save = SavePath(fileName), backup = BackupPath(fileName);
+  std::error_code ec;
+  for (const fs::path& target : {save, backup}) {
+    for (auto it = fs::directory_iterator(target.parent_path(), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      if (IsAtomicWriteTemporary(target, it->path().filename().string())) fs::remove(it->path(), ec);
+    }
+    ec.clear();
+  }
+  auto keepAside = [&](const fs::path& path) {
+    std::string why;
+    if (auto aside = KeepAside(path, &why)) {
+      Log::Warning("[LoadData] " + path.filename().string() + " could not be read and was kept as " + aside->string());
+      recovery.keptAside.push_back(*aside);
+      return true;
+    }
+    Log::Error("[LoadData] " + path.filename().string() + " could not be moved aside: " + why);
+    return false;
+  };
+
+  std::string problem;
+  recovery.save = ReadSaveFile(fileName, save, decode, problem);
+  if (recovery.save == SaveRead::Loaded) return;
+  if (recovery.save == SaveRead::Damaged && !keepAside(save)) recovery.save = SaveRead::Unreadable;  // never save over it
+  recovery.problem = problem;
+
+  std::string backupProblem;
+  switch (ReadSaveFile(fileName, backup, decode, backupProblem)) {
+    case SaveRead::Loaded:
+      recovery.fromBackup = true;
+      Log::Warning("[LoadData] " + fileName + " was loaded from its backup " + backup.filename().string());
+      break;
+    case SaveRead::Damaged:
+      keepAside(backup);
+      [[fallthrough]];
+    case SaveRead::Unreadable:
+      recovery.problem += (recovery.problem.empty() ? "" : "; ") + backupProblem;
+      break;
+    case SaveRead::Missing: break;
+  }
 }
 
 void FileExtend::LogLoadFailure(const std::string& fileName, const std::string& message) {

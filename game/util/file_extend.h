@@ -110,10 +110,27 @@ class FileExtend : public Component {
   static std::filesystem::path ContentDir();
 
   // "<fileName>.gd" in the data folder, written atomically (new file, flushed, renamed over the
-  // old one), so a crash mid-save leaves the previous save whole.
+  // old one), so a crash mid-save leaves the previous save whole. The file it replaces is kept as
+  // "<fileName>.gd.bak".
   template <class T> static bool SaveData(const std::string& fileName, const T& data);
   // Null when the file is missing (warning) or unreadable or of another type (error).
   template <class T> static std::unique_ptr<T> LoadData(const std::string& fileName);
+
+  // What a save file turned out to be on reading.
+  enum class SaveRead { Loaded, Missing, Damaged, Unreadable };
+  struct SaveRecovery {
+    SaveRead save = SaveRead::Missing;  // the save file itself
+    bool fromBackup = false;            // the data came from "<fileName>.gd.bak"
+    std::vector<std::filesystem::path> keptAside;  // damaged files moved out of the way
+    std::string problem;                // why the save (or a backup) failed, for the reports
+  };
+  // The save, else its backup. A file that does not decode (truncated, altered, empty, a folder
+  // in its place) is moved aside as "<name>.damaged-<time>", never deleted; a file that cannot be
+  // opened (permissions) is left where it is and reported as Unreadable. Temporaries left by an
+  // earlier crash are removed first (one game per data folder, so none is in use).
+  template <class T> static std::unique_ptr<T> LoadDataRecovering(const std::string& fileName, SaveRecovery& recovery);
+  static std::filesystem::path SavePath(const std::string& fileName);
+  static std::filesystem::path BackupPath(const std::string& fileName);
   // Deletes "<fileName>.gd" in the data folder.
   static void DeleteData(const std::string& fileName);
   static void DeleteFile(const std::filesystem::path& path);
@@ -149,9 +166,12 @@ class FileExtend : public Component {
   };
   enum class ResKind { Text, Audio, Texture };
 
+  using SaveDecoder = std::function<bool(std::span<const uint8_t>, std::string& error)>;
   static bool WriteSave(const std::string& fileName, const std::vector<uint8_t>& bytes);
-  // Missing: warning and false with exists=false. Unreadable: error line and false.
-  static bool ReadSave(const std::string& fileName, std::vector<uint8_t>& bytes);
+  // Reads and decodes one file, with the load log lines; decode keeps what it read.
+  static SaveRead ReadSaveFile(const std::string& fileName, const std::filesystem::path& path, const SaveDecoder& decode,
+                               std::string& problem);
+  static void Recover(const std::string& fileName, const SaveDecoder& decode, SaveRecovery& recovery);
   static void LogLoadFailure(const std::string& fileName, const std::string& message);
   static void LogLoadDone(const std::string& fileName);
 
@@ -182,15 +202,23 @@ bool FileExtend::SaveData(const std::string& fileName, const T& data) {
 
 template <class T>
 std::unique_ptr<T> FileExtend::LoadData(const std::string& fileName) {
-  std::vector<uint8_t> bytes;
-  if (!ReadSave(fileName, bytes)) return nullptr;
-  std::string error;
-  std::unique_ptr<T> data = SaveCodec<T>::Decode(std::span<const uint8_t>(bytes), error);
-  if (!data) {
-    LogLoadFailure(fileName, error);
-    return nullptr;
-  }
-  LogLoadDone(fileName);
+  std::unique_ptr<T> data;
+  std::string problem;
+  const SaveRead read = ReadSaveFile(fileName, SavePath(fileName), [&data](std::span<const uint8_t> bytes, std::string& error) {
+    data = SaveCodec<T>::Decode(bytes, error);
+    return data != nullptr;
+  }, problem);
+  if (read != SaveRead::Loaded) data.reset();
+  return data;
+}
+
+template <class T>
+std::unique_ptr<T> FileExtend::LoadDataRecovering(const std::string& fileName, SaveRecovery& recovery) {
+  std::unique_ptr<T> data;
+  Recover(fileName, [&data](std::span<const uint8_t> bytes, std::string& error) {
+    data = SaveCodec<T>::Decode(bytes, error);
+    return data != nullptr;
+  }, recovery);
   return data;
 }
 

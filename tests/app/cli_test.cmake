@@ -35,3 +35,11 @@ if(NOT err MATCHES "unknown option '--no-such-flag'")
   message(FATAL_ERROR "unknown flag message: ${err}")
 endif()
 run(2 --frames many)
+
+# One game per data folder: while another process holds the folder's lock, a second copy is refused.
+run(0 --headless --frames 2 --data-dir ${WORK}/locked)
+execute_process(COMMAND flock ${WORK}/locked/taletap.lock ${TALETAP} --headless --frames 2 --data-dir ${WORK}/locked
+  RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "already running")
+  message(FATAL_ERROR "a second copy on a locked data folder: exit ${rc}\n${err}")
+endif()

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/core/game_object.h"
 #include "engine/core/stored_settings.h"
@@ -187,14 +190,145 @@ TEST_F(DataManagerTest, QuitWithoutSaveOnQuitStillClearsTheLevelPick) {
   EXPECT_FALSE(fs::exists(dir / "GameData.gd"));
 }
 
-TEST_F(DataManagerTest, AnUnreadableSaveGivesAFreshRecordThatTheNextSaveReplaces) {
-  std::ofstream(dir / "GameData.gd") << "garbage that is not a save";
+// Runs body as a user the file permissions apply to (root reads everything): in a child that
+// drops to "nobody" when the tests run as root. Failures inside show in the child's output.
+void AsPlayer(const std::function<void()>& body) {
+  if (::getuid() != 0) return body();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
+    try {
+      body();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "exception: %s\n", e.what());
+      _exit(2);
+    }
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged part failed (3: could not drop to nobody)";
+}
+
+std::vector<uint8_t> FileBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(DataManagerTest, ADamagedSaveIsKeptAsideAndTheBackupTakesOver) {
+  enum class Damage { TruncatedByOneByte, FlippedByte, Empty, FolderInItsPlace, Unreadable };
+  struct Case {
+    const char* name;
+    Damage damage;
+    bool backup;
+  };
+  const Case cases[] = {
+      {"truncated", Damage::TruncatedByOneByte, true}, {"truncated, no backup", Damage::TruncatedByOneByte, false},
+      {"flipped byte", Damage::FlippedByte, true},     {"flipped byte, no backup", Damage::FlippedByte, false},
+      {"empty", Damage::Empty, true},                  {"empty, no backup", Damage::Empty, false},
+      {"a folder", Damage::FolderInItsPlace, true},    {"a folder, no backup", Damage::FolderInItsPlace, false},
+      {"unreadable", Damage::Unreadable, true},        {"unreadable, no backup", Damage::Unreadable, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App inner(test::DataTestConfig());
+    const fs::path folder = inner.dataDir();
+    const fs::path save = folder / "GameData.gd";
+    if (c.backup) WriteEarlierSave(3600, [](GameData& g) { g.user->coin = 111; });
+    WriteEarlierSave(3600, [](GameData& g) { g.user->coin = 222; });
+    std::vector<uint8_t> bytes = FileBytes(save);
+    switch (c.damage) {
+      case Damage::TruncatedByOneByte: bytes.pop_back(); break;
+      case Damage::FlippedByte: bytes.back() ^= 0xFF; break;  // the stream's end record
+      case Damage::Empty: bytes.clear(); break;
+      default: break;
+    }
+    if (c.damage == Damage::FolderInItsPlace) {
+      fs::remove(save);
+      fs::create_directories(save / "inside");
+    } else {
+      std::ofstream(save, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    if (c.damage == Damage::Unreadable) fs::permissions(save, fs::perms::none);
+
+    fs::permissions(folder, fs::perms::all);  // the player's own folder, whoever runs the test
+    AsPlayer([&] {
+      std::vector<std::string> told;
+      DataHooks::Current().showProgressProblem = [&](const std::string& text) { told.push_back(text); };
+      Boot();
+      ASSERT_NE(DataManager::UserData(), nullptr);
+      EXPECT_EQ(DataManager::UserData()->coin, c.backup ? 111 : 0);
+      std::vector<fs::path> aside;
+      for (auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind("GameData.gd.damaged-", 0) == 0) aside.push_back(e.path());
+
+      if (c.damage == Damage::Unreadable) {
+        // Not damaged: it stays where it is, the player hears of it, and this run never writes over it.
+        EXPECT_TRUE(aside.empty());
+        EXPECT_THAT(told, ::testing::ElementsAre(DataManager::kProgressUnreadable));
+        DataManager::Save(false);
+        DataManager::Save(false);
+        EXPECT_FALSE(DataManager::CanSave());
+        EXPECT_EQ(told.size(), 1u);
+        EXPECT_EQ(fs::status(save).permissions() & fs::perms::all, fs::perms::none);
+      } else {
+        ASSERT_EQ(aside.size(), 1u);
+        if (c.damage == Damage::FolderInItsPlace) EXPECT_TRUE(fs::is_directory(aside[0] / "inside"));
+        else EXPECT_EQ(FileBytes(aside[0]), bytes);
+        // The player is told only when nothing could be recovered, and only once.
+        if (c.backup) {
+          EXPECT_TRUE(told.empty());
+        } else {
+          EXPECT_THAT(told, ::testing::ElementsAre(DataManager::kProgressKeptAside));
+        }
+        DataManager::UserData()->SetTotalCoin(333);
+        DataManager::Save(false);
+        auto reread = ReadSave();
+        ASSERT_TRUE(reread);
+        EXPECT_EQ(reread->user->coin, 333);
+        if (c.damage != Damage::FolderInItsPlace) {
+          EXPECT_EQ(FileBytes(aside[0]), bytes);  // never deleted
+        }
+      }
+      manager = nullptr;
+    });
+    if (c.damage == Damage::Unreadable) {
+      fs::permissions(save, fs::perms::owner_read);
+      EXPECT_EQ(FileBytes(save), bytes);
+    }
+  }
+}
+
+TEST_F(DataManagerTest, EverySaveKeepsThePreviousOneAsTheBackup) {
   Boot();
-  EXPECT_EQ(LogCount("[LoadData]: Exception: GameData", LogLevel::Error), 1);
-  EXPECT_EQ(DataManager::UserData()->Session(), 1);
-  EXPECT_TRUE(DataManager::IsFirstTime());
-  DataManager::Save(false);
-  EXPECT_TRUE(ReadSave());
+  for (int coins : {10, 20, 30}) {
+    DataManager::UserData()->SetTotalCoin(coins);
+    DataManager::Save(false);
+  }
+  ASSERT_TRUE(fs::exists(dir / "GameData.gd.bak"));
+  fs::rename(dir / "GameData.gd.bak", dir / "GameData.gd");
+  auto previous = ReadSave();
+  ASSERT_TRUE(previous);
+  EXPECT_EQ(previous->user->coin, 20);
+}
+
+TEST_F(DataManagerTest, AFolderThatCannotBeWrittenIsSaidAndPlayGoesOn) {
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                         fs::perms::others_read | fs::perms::others_exec);
+  AsPlayer([&] {
+    std::vector<std::string> told;
+    DataHooks::Current().showProgressProblem = [&](const std::string& text) { told.push_back(text); };
+    Boot();
+    ASSERT_NE(DataManager::UserData(), nullptr);
+    EXPECT_THAT(told, ::testing::ElementsAre(DataManager::kProgressNotSaved));
+    EXPECT_EQ(LogCount("progress cannot be saved", LogLevel::Error), 1) << LogText();
+    DataManager::Save(false);
+    EXPECT_EQ(LogCount("[SaveData] Exception: GameData", LogLevel::Error), 1);
+    EXPECT_EQ(told.size(), 1u);
+  });
+  fs::permissions(dir, fs::perms::owner_all);
 }
 
 TEST_F(DataManagerTest, LoadRunsOncePerProcess) {
@@ -259,6 +393,28 @@ TEST_F(DataManagerTest, TheBonusOfferTableHasSixTitledEntries) {
   ASSERT_NE(next, modes.end());
   EXPECT_EQ(next->first, 7);
   EXPECT_EQ(modes.lower_bound(26), modes.end());
+}
+
+}  // namespace
+}  // namespace tt
+
+namespace tt {
+namespace {
+
+TEST(DataTestFixture, StopsTheGameBeforeItRemovesItsFolder) {
+  // The game saves on quit: a fixture that removed its folder first would find it made again.
+  std::filesystem::path folder;
+  {
+    test::TestGame game;
+    folder = game.dir;
+    auto* manager = GameObject::Create("DataManager")->AddComponent<DataManager>();
+    manager->ConfigureFromContent();
+    manager->StartSequence(DataManager::DoLoad());
+    game.app.RunFrames(2);
+    PlayerPrefs::SetInt("BtnMusic", 1);
+    ASSERT_NE(DataManager::UserData(), nullptr);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,16 +31,33 @@ inline AppConfig DataTestConfig() {
   return c;
 }
 
-class DataTest : public ::testing::Test {
- protected:
-  DataTest() {
+// A running game in its own folder, with the log lines kept for checks. It stops the game (which
+// saves on quit) before it removes the folder, so no run leaves files behind.
+class TestGame {
+ public:
+  TestGame() : _app(std::make_unique<App>(DataTestConfig())), app(*_app), dir(app.dataDir()) {
     app.logger().AddListener([this](const LogLine& l) { log.push_back(l); });
   }
-  ~DataTest() override {
+  ~TestGame() {
+    _app.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
+  TestGame(const TestGame&) = delete;
+  TestGame& operator=(const TestGame&) = delete;
 
+  std::vector<LogLine> log;  // declared before the App, which may log while it tears down
+
+ private:
+  std::unique_ptr<App> _app;
+
+ public:
+  App& app;
+  std::filesystem::path dir;
+};
+
+class DataTest : public ::testing::Test {
+ protected:
   // Lines containing text, at the given level or any.
   int LogCount(const std::string& text, std::optional<LogLevel> level = std::nullopt) const {
     int n = 0;
@@ -52,9 +71,10 @@ class DataTest : public ::testing::Test {
     return all;
   }
 
-  std::vector<LogLine> log;  // declared before the App, which may log while it tears down
-  App app{DataTestConfig()};
-  std::filesystem::path dir = app.dataDir();
+  TestGame game;
+  std::vector<LogLine>& log = game.log;
+  App& app = game.app;
+  std::filesystem::path dir = game.dir;
 };
 
 }  // namespace tt::test

@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -15,6 +17,7 @@ namespace tt {
 namespace {
 
 using test::DataTest;
+namespace fs = std::filesystem;
 
 // One save of a run: every part of it derives from n, so a torn or mixed file cannot pass the check.
 GameData SaveNumber(int n) {
@@ -42,12 +45,22 @@ bool IsSaveNumber(const GameData& g, int& n) {
 
 class SaveCrashTest : public DataTest {};
 
+// TALETAP_CRASH_TRIALS asks for a longer run (the sanitizer build runs 1,000); by default the
+// trials also stop after 15 s so a loaded machine keeps CI's pace.
+int Trials(bool& bounded) {
+  const char* asked = std::getenv("TALETAP_CRASH_TRIALS");
+  bounded = !(asked && *asked);
+  return bounded ? 200 : std::max(1, std::atoi(asked));
+}
+
 TEST_F(SaveCrashTest, AKillMidSaveLeavesThePreviousOrTheNewSave) {
   std::mt19937 rng(1234);
   int last = -1;  // the newest save seen on disk so far
   const auto start = std::chrono::steady_clock::now();
+  bool bounded = true;
+  const int trials = Trials(bounded);
   int kills = 0;
-  for (; kills < 200 && std::chrono::steady_clock::now() - start < std::chrono::seconds(15); ++kills) {
+  for (; kills < trials && (!bounded || std::chrono::steady_clock::now() - start < std::chrono::seconds(15)); ++kills) {
     const int from = last + 1;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -61,17 +74,30 @@ TEST_F(SaveCrashTest, AKillMidSaveLeavesThePreviousOrTheNewSave) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
 
-    auto loaded = FileExtend::LoadData<GameData>("GameData");
+    // The backup, when there is one, is a whole earlier save.
+    if (fs::exists(dir / "GameData.gd.bak")) {
+      fs::copy_file(dir / "GameData.gd.bak", dir / "Backup.gd", fs::copy_options::overwrite_existing);
+      auto backup = FileExtend::LoadData<GameData>("Backup");
+      ASSERT_TRUE(backup) << "after kill " << kills << ": " << LogText();
+      int b = -1;
+      ASSERT_TRUE(IsSaveNumber(*backup, b)) << "after kill " << kills;
+    }
+    FileExtend::SaveRecovery recovery;
+    auto loaded = FileExtend::LoadDataRecovering<GameData>("GameData", recovery);
+    ASSERT_TRUE(recovery.keptAside.empty()) << "after kill " << kills << ": " << LogText();
     if (last < 0 && !loaded) continue;  // killed before the first save was done
     ASSERT_TRUE(loaded) << "after kill " << kills << ": " << LogText();
+    ASSERT_FALSE(recovery.fromBackup) << "after kill " << kills;
     int n = -1;
     ASSERT_TRUE(IsSaveNumber(*loaded, n)) << "after kill " << kills;
     // Either the save that was there before this child ran, or one the child finished.
     ASSERT_GE(n, last) << "after kill " << kills;
     last = n;
   }
-  EXPECT_GE(kills, 50);
+  EXPECT_GE(kills, std::min(trials, 50));
   EXPECT_GT(last, 0);
+  // The temporaries of killed writes are cleared by the next load.
+  for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -84,10 +84,12 @@ TEST_F(FileExtendTest, SaveReplacesTheFileWholeAndLoadsItBack) {
   // The second save names the moment, as the file already existed.
   EXPECT_EQ(LogCount("[SaveData] Done: GameData \n"), 0);
   EXPECT_EQ(LogCount("[SaveData] Done: GameData "), 1);
-  // No temporary file is left beside the save.
-  int entries = 0;
-  for (auto& e : fs::directory_iterator(dir)) entries += e.path().filename() != "settings.json";
-  EXPECT_EQ(entries, 1);
+  // No temporary file is left beside the save; the save it replaced is its backup.
+  std::vector<std::string> entries;
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().filename() != "settings.json") entries.push_back(e.path().filename().string());
+  EXPECT_THAT(entries, ::testing::UnorderedElementsAre("GameData.gd", "GameData.gd.bak"));
+  EXPECT_EQ(fs::file_size(dir / "GameData.gd.bak"), bigSize);
 
   auto loaded = FileExtend::LoadData<GameData>("GameData");
   ASSERT_TRUE(loaded);
