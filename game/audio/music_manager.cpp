@@ -18,15 +18,23 @@ namespace tt {
 namespace {
 
 struct MusicStatics {
-  WeakRef<MusicManager> instance;
+  // Every live player, oldest first: the newest is addressed, and when it goes (its scene is
+  // unloaded) the one before it takes over.
+  std::vector<WeakRef<MusicManager>> players;
   float latency = 0;
   AudioClipPtr audioClip;
   Event<const std::string&> onClipChanged;
 };
 MusicStatics& S() { return App::Current().Statics<MusicStatics>(); }
 
+MusicManager* Newest() {
+  auto& players = S().players;
+  std::erase_if(players, [](const WeakRef<MusicManager>& p) { return !p; });
+  return players.empty() ? nullptr : players.back().get();
+}
+
 MusicManager* Player(const char* what) {
-  MusicManager* m = S().instance.get();
+  MusicManager* m = Newest();
   if (!m) Log::Warning(std::string("[MusicManager] ") + what + ": no music player");
   return m;
 }
@@ -62,7 +70,7 @@ Tween FadeVolume(AudioSource* src, float to, float seconds) {
 
 // ---- class-wide state
 
-MusicManager* MusicManager::instance() { return S().instance.get(); }
+MusicManager* MusicManager::instance() { return Newest(); }
 float MusicManager::latency() { return S().latency; }
 void MusicManager::SetLatency(float seconds) { S().latency = seconds; }
 AudioClipPtr MusicManager::audioClip() { return S().audioClip; }
@@ -89,7 +97,7 @@ bool MusicManager::IsPlaying() {
 // ---- lifecycle
 
 void MusicManager::Awake() {
-  S().instance = this;
+  S().players.emplace_back(this);
   if (!audioSourceReal) audioSourceReal = GetComponent<AudioSource>();
   if (!audioSourceReal) {
     auto* src = gameObject()->AddComponent<AudioSource>();
@@ -104,13 +112,13 @@ void MusicManager::Awake() {
 void MusicManager::OnDestroy() {
   if (auto* bus = EventDispatcher::Existing())
     bus->RemoveListener(EventID::OnMusicChange, Callback::Of(this, &MusicManager::OnMusicChange));
-  if (S().instance.raw() == this) S().instance = nullptr;
+  std::erase_if(S().players, [this](const WeakRef<MusicManager>& p) { return p.Is(this) || !p; });
 }
 
 AudioSource* MusicManager::Source() const { return audioSourceReal.get(); }
 
 void MusicManager::OnMusicChange(const EventParam& p) {
-  if (S().instance.raw() != this) return;  // only the addressed player answers the switch
+  if (instance() != this) return;  // only the addressed player answers the switch
   bool on = p.ValueOr<int>(PlayerPrefs::GetInt("BtnMusic", 0)) != 1;
   if (on) FadeIn(nullptr, maxVolume, 0.125f);
   else FadeOut(nullptr, 0.5f);

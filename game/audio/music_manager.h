@@ -1,8 +1,9 @@
 #pragma once
 // The background music: one source, tracks loaded by name from the packed resources, fades on
 // real time (so they run while the game is frozen), a start-up wait before the fade-in, pause and
-// resume, and the slowing stop at the end of a level. The newest player is the one the static
-// operations address; the current track is process-wide and outlives players.
+// resume, and the slowing stop at the end of a level. The newest live player is the one the static
+// operations address (the one before it again once it goes); the current track is process-wide
+// and outlives players.
 //
 // The music switch is the stored setting "BtnMusic" (1 = off), written by the settings toggle of
 // that name, which also posts OnMusicChange: every player follows it, with or without a toggle.

@@ -20,11 +20,19 @@ namespace tt {
 namespace {
 
 struct SoundStatics {
-  WeakRef<SoundManager> instance;
+  // Every live player, oldest first: the newest is addressed, and when it goes the one before it
+  // takes over.
+  std::vector<WeakRef<SoundManager>> players;
   std::map<std::string, AudioClipPtr> allSounds;
   std::vector<WeakRef<SoundObj>> soundObjList;
 };
 SoundStatics& S() { return App::Current().Statics<SoundStatics>(); }
+
+SoundManager* Newest() {
+  auto& players = S().players;
+  std::erase_if(players, [](const WeakRef<SoundManager>& p) { return !p; });
+  return players.empty() ? nullptr : players.back().get();
+}
 
 std::string Folder(const std::string& path) {
   if (!path.empty()) return path;
@@ -49,7 +57,7 @@ void NotCorrect(const std::string& folder) { Log::Error("[LoadAllSounds] " + fol
 
 // ---- class-wide state
 
-SoundManager* SoundManager::instance() { return S().instance.get(); }
+SoundManager* SoundManager::instance() { return Newest(); }
 const std::map<std::string, AudioClipPtr>& SoundManager::allSounds() { return S().allSounds; }
 
 std::vector<SoundObj*> SoundManager::soundObjList() {
@@ -189,7 +197,7 @@ Sequence SoundManager::DOTestCombo() {
 // ---- lifecycle
 
 void SoundManager::Awake() {
-  S().instance = this;
+  S().players.emplace_back(this);
   if (!parrentTransform) parrentTransform = transform();
   // The UI library's toasts and counters play through whichever player is current.
   UISound::SetPlayer([](const std::string& name) { SoundManager::Play(name); });
@@ -204,10 +212,8 @@ void SoundManager::Start() {
 void SoundManager::OnDestroy() {
   if (auto* bus = EventDispatcher::Existing())
     bus->RemoveListener(EventID::OnSoundChange, Callback::Of(this, &SoundManager::OnSoundChange));
-  if (S().instance.raw() == this) {
-    S().instance = nullptr;
-    UISound::SetPlayer(nullptr);
-  }
+  std::erase_if(S().players, [this](const WeakRef<SoundManager>& p) { return p.Is(this) || !p; });
+  if (S().players.empty()) UISound::SetPlayer(nullptr);
 }
 
 Transform* SoundManager::Parent() const {
@@ -216,7 +222,7 @@ Transform* SoundManager::Parent() const {
 }
 
 void SoundManager::OnSoundChange(const EventParam& p) {
-  if (S().instance.raw() != this) return;
+  if (instance() != this) return;
   ToggleSound(p.ValueOr<int>(PlayerPrefs::GetInt("BtnSound", 0)) != 1);
 }
 

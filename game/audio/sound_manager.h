@@ -1,8 +1,9 @@
 #pragma once
 // Sound effects by name: the packed folder "Sounds" is indexed once at boot, a name missing from
 // the index is loaded on first use, and each effect plays at one volume on a short-lived player
-// object that goes away once the effect has played. The newest player is the one the static
-// operations address; it also plays the UI library's sounds (UISound).
+// object that goes away once the effect has played. The newest live player is the one the static
+// operations address (the one before it again once it goes); it also plays the UI library's
+// sounds (UISound).
 //
 // The sound switch is the stored setting "BtnSound" (1 = off), written by the settings toggle of
 // that name, which also posts OnSoundChange: switched off, nothing plays.

@@ -218,6 +218,23 @@ TEST_F(MusicTest, LoadFindsTracksByNameAndSurvivesAMissingOne) {
   EXPECT_NEAR(src()->time(), 0.5, 0.05);
 }
 
+TEST_F(MusicTest, TheNewestPlayerIsAddressedUntilItGoes) {
+  MusicManager* first = MakePlayer();
+  auto* scene = GameObject::Create("SceneMusic")->AddComponent<MusicManager>();
+  EXPECT_EQ(MusicManager::instance(), scene);
+  PlayTone();
+  GameObject::Destroy(scene->gameObject());
+  app.Step();
+  EXPECT_EQ(MusicManager::instance(), first);
+  EXPECT_FALSE(MusicManager::IsPlaying()) << "the scene's source went with it";
+  EXPECT_EQ(MusicManager::audioClip()->name(), "tone") << "the current track outlives players";
+  started.reset();
+  MusicManager::Init([this](bool ok) { started = ok; }, MusicManager::audioClip(), true);
+  Run(0.2);
+  EXPECT_EQ(started, true);
+  EXPECT_TRUE(first->audioSourceReal->isPlaying());
+}
+
 TEST_F(MusicTest, WithoutAPlayerTheStaticsWarnAndDoNothing) {
   std::optional<FileStatus> status;
   MusicManager::Load([&](AudioClipPtr, FileStatus s) { status = s; }, "calm");
