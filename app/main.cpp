@@ -12,6 +12,7 @@
 #include "engine/platform/data_folder_lock.h"
 #include "game/devtools/gallery.h"
 #include "game/devtools/skeleton_viewer.h"
+#include "game/flow/first_scene.h"
 #include "game/game_info.h"
 #include "game/ui/localization/localized_manager.h"
 
@@ -65,8 +66,7 @@ int main(int argc, char** argv) {
     return rc;
   }
 
-  // The boot scene; the game's own first scene replaces it as the game lands.
-  app.scenes().AddToBuildList("0_Boot", [](Scene&) {});
+  RegisterGameScenes(app);
   app.scenes().LoadScene(0);
 
   if (o.frames) app.RunFrames(*o.frames);

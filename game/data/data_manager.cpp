@@ -224,7 +224,7 @@ void DataManager::Load() {
   BuildRuntimeLevels(s.dopLevels, self.dopLevelAsset, "DOPLevelAsset is not NULL", &DOPLevelAsset::allDopLevels);
   BuildRuntimeLevels(s.stories, self.premiumAsset, "PremiumStoryAsset is not NULL", &PremiumStoryAsset::allStories);
 
-  const int build = DataHooks::Current().BuildNumber();
+  // The install and current builds are the start-up's to record, with the install type it reports.
   std::string folderProblem;
   if (!FolderIsWritable(App::Current().dataDir(), &folderProblem))
     ReportProgressProblem(kProgressNotSaved, "progress cannot be saved: " + folderProblem);
@@ -251,15 +251,10 @@ void DataManager::Load() {
     tt::UserData& u = *data->user;
     // A start within 15 minutes of the last save continues the same session.
     if (DateTime::Now().SecondsSince(u.LastTimeUpdate()) >= 900) u.SetSession(u.Session() + 1);
-    if (u.VersionInstall() == 0) u.SetVersionInstall(build);
-    u.SetVersionCurrent(build);
     Log::Info("LoadData in " + std::to_string(MsSince(start)) + "ms");
   } else {
     tt::UserData& u = *data->user;
     u.SetSession(u.Session() + 1);
-    // The install build is known on the very first start; waiting for the next one could record a later build.
-    u.SetVersionInstall(build);
-    u.SetVersionCurrent(build);
     Log::Info("CreateData in " + std::to_string(MsSince(start)) + "ms");
   }
 

@@ -1,0 +1,105 @@
+#include "game/flow/first_scene.h"
+
+#include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/ui/rect_transform.h"
+#include "game/ads/ads_manager.h"
+#include "game/audio/music_manager.h"
+#include "game/audio/sound_manager.h"
+#include "game/bus/game_state_manager.h"
+#include "game/data/coin_manager.h"
+#include "game/data/data_hooks.h"
+#include "game/data/data_manager.h"
+#include "game/data/game_statistics_manager.h"
+#include "game/data/particle_lock_at.h"
+#include "game/flow/game_core_manager.h"
+#include "game/flow/game_ui_manager.h"
+#include "game/flow/idle_scene.h"
+#include "game/flow/load_game_content.h"
+#include "game/flow/scene_helper.h"
+#include "game/flow/splash_screen.h"
+#include "game/flow/touch_panel_event_script.h"
+#include "game/flow/ui_load_game.h"
+#include "game/ui/localization/localized_manager.h"
+#include "game/ui/ui_builder.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_root.h"
+#include "game/ui/ui_sound.h"
+#include "game/ui/ui_toast.h"
+#include "game/util/main_thread_dispatcher.h"
+
+namespace tt {
+
+namespace {
+
+// Canvas order, back to front: the screens, the splash and loading screens over them, the consent
+// popup over the splash, then the UI root's message popup and toasts over everything.
+constexpr int kScreensOrder = 10;
+constexpr int kLoadingOrder = 40;
+constexpr int kConsentOrder = 60;
+
+template <class T>
+T* Manager(const char* name) {
+  return GameObject::Create(name)->AddComponent<T>();
+}
+
+// The data layer's outside services, plugged once for the run.
+void PlugDataHooks() {
+  DataHooks& hooks = DataHooks::Current();
+  hooks.showErrorToast = [](const std::string& text) { UIToast::ShowError(text); };
+  hooks.deleteScreenshot = [] { UIManager::DelScreenShot(); };
+  // The save and the version line must agree on the build, or every start would read as an update.
+  hooks.buildNumber = [] {
+    UIManager* ui = UIManager::instance();
+    return ui ? ui->BundleVersion() : UIManager().BundleVersion();
+  };
+  if (!UISound::hasPlayer()) UISound::SetPlayer([](const std::string& name) { SoundManager::Play(name); });
+}
+
+}  // namespace
+
+void RegisterGameScenes(App& app) {
+  SceneManager& scenes = app.scenes();
+  scenes.AddToBuildList(GameScenes::kFirst, BuildFirstScene);
+  scenes.AddToBuildList(GameScenes::kIdle, BuildIdleScene);
+  scenes.AddToBuildList(GameScenes::kBattle, [](Scene&) {});
+}
+
+void BuildFirstScene(Scene&) {
+  Manager<MainThreadDispatcher>("MainThreadDispatcher");
+  Manager<GameStateManager>("GameStateManager");
+  auto* data = GameObject::Create("DataManager")->AddComponent<DataManager>();
+  data->ConfigureFromContent();
+  Manager<GameStatisticsManager>("GameStatisticsManager");
+  Manager<LocalizedManager>("LocalizedManager")->loadAtStart = true;
+  Manager<MusicManager>("MusicManager");
+  Manager<SoundManager>("SoundManager");
+  Manager<AdsManager>("AdsManager");
+
+  UIRoot root = UIRoot::Build();
+  PlugDataHooks();
+
+  GameObject* screens = UIBuilder::CreateCanvas("GameCanvas", kScreensOrder);
+  TouchPanelEventScript::Create(*screens->transform());
+  GameObject* loading = UIBuilder::CreateCanvas("LoadingCanvas", kLoadingOrder);
+  UILoadGame::Create(*loading->transform());
+  UIAnimation* splash = SplashScreen::Create(*loading->transform());
+  GameObject* consent = UIBuilder::CreateCanvas("ConsentCanvas", kConsentOrder);
+  (void)consent;
+
+  // Coins fly over the scene to the counter of the coin bar.
+  GameObject* coins = GameObject::Create("CoinManager");
+  auto* coinManager = coins->AddComponent<CoinManager>();
+  coinManager->particle = GameObject::Create("CoinParticles", coins->transform())->AddComponent<ParticleLockAt>();
+
+  auto* helper = Manager<SceneHelper>("SceneHelper");
+  helper->sceneDatas = {{1, GameScenes::kIdle}, {2, GameScenes::kBattle}};
+  Manager<LoadGameContent>("LoadGameContent");
+  Manager<GameCoreManager>("GameCoreManager");
+  auto* flow = Manager<GameUIManager>("GameUIManager");
+  flow->splashScreen = splash;
+  (void)root;
+}
+
+}  // namespace tt

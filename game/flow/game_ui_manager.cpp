@@ -1,0 +1,288 @@
+#include "game/flow/game_ui_manager.h"
+
+#include <cmath>
+#include <memory>
+
+#include "engine/core/app.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/tween.h"
+#include "game/ads/ads_manager.h"
+#include "game/audio/music_manager.h"
+#include "game/audio/sound_manager.h"
+#include "game/data/data_hooks.h"
+#include "game/data/data_manager.h"
+#include "game/data/game_config.h"
+#include "game/data/user_data.h"
+#include "game/flow/load_game_content.h"
+#include "game/flow/scene_helper.h"
+#include "game/flow/ui_load_game.h"
+#include "game/ui/popup_mes.h"
+#include "game/ui/ui_manager.h"
+
+namespace tt {
+
+namespace {
+
+constexpr const char* kIdleScene = "2_Idle";
+
+// "sfx_crowd_applause_0" + 1..3: one of the three takes.
+std::string OneOfThree(const std::string& stem) { return stem + std::to_string(Random::Range(1, 4)); }
+
+}  // namespace
+
+GameConfig* GameUIManager::gameConfig() { return DataManager::GameConfig(); }
+UserData* GameUIManager::user() { return DataManager::UserData(); }
+
+void GameUIManager::Awake() {
+  GameManagerBase::Awake();
+  startLoadTime = Time::realtimeSinceStartup();
+  Show(splashScreen);
+}
+
+void GameUIManager::Start() {
+  GameManagerBase::Start();
+  StartSequence(LoadGameData());
+}
+
+double GameUIManager::SecondsSinceStart() const { return Time::realtimeSinceStartup() - startLoadTime; }
+
+// ---- panels
+
+void GameUIManager::Show(const WeakRef<UIAnimation>& panel, Action onCompleted) {
+  if (panel) panel->Show(nullptr, std::move(onCompleted), false);
+  else if (onCompleted) onCompleted();
+}
+
+void GameUIManager::Hide(const WeakRef<UIAnimation>& panel) {
+  if (panel) panel->Hide();
+}
+
+void GameUIManager::ShowMain(Action onCompleted) { Show(mainScreen, std::move(onCompleted)); }
+void GameUIManager::HideMain() { Hide(mainScreen); }
+void GameUIManager::ShowInGame() { Show(inGameScreen); }
+void GameUIManager::HideInGame() { Hide(inGameScreen); }
+void GameUIManager::ShowPause() { Show(pauseScreen); }
+void GameUIManager::HidePause() { Hide(pauseScreen); }
+void GameUIManager::ShowResult(GameState, const EventParam&) { Show(gameOverScreen); }
+void GameUIManager::HideResult() { Hide(gameOverScreen); }
+void GameUIManager::ShowCoinBar() { Show(coinScreen); }
+void GameUIManager::HideCoinBar() { Hide(coinScreen); }
+void GameUIManager::HideSplash() { Hide(splashScreen); }
+
+// ---- states
+
+void GameUIManager::LoadMain(const EventParam&) {}
+
+void GameUIManager::IdleGame(const EventParam&) {
+  const GameState last = GameStateManager::LastState();
+  if (last != GameState::InShop) SceneHelper::DoLoadScene(kIdleScene);
+  WeakRef<GameUIManager> self(this);
+  Action done = [self] {
+    if (!self) return;
+    self->ShowMain([] { UILoadGame::Hide(); });
+    self->HideInGame();
+    self->HideResult();
+    self->ShowCoinBar();
+    self->HidePause();
+    auto& flags = DataManager::flags();
+    if (flags.forceShowShop) {
+      flags.forceShowShop = false;
+      if (GameStateManager::CurrentState() == GameState::Idle) GameStateManager::InShop();
+    }
+  };
+  if (last == GameState::Complete || last == GameState::GameOver || last == GameState::Next) {
+    UILoadGame::Init(true);
+    StartSequence(WaitForLoading(std::move(done), 0.5f));
+  } else {
+    done();
+  }
+}
+
+void GameUIManager::LoadGame(const EventParam&) {
+  Time::SetTimeScale(1);
+  LoadGameContent::PrepairDataToPlay();
+}
+
+void GameUIManager::InitGame(const EventParam&) {
+  for (UIAnimation* popup : UIManager::listPopup()) popup->Hide();
+  Tweens::Kill(this);
+}
+
+void GameUIManager::ReadyGame(const EventParam&) {
+  WeakRef<GameUIManager> self(this);
+  StartSequence(WaitForLoading(
+      [self] {
+        if (!self) return;
+        self->HideMain();
+        self->ShowInGame();
+        self->HideCoinBar();
+      },
+      0));
+}
+
+void GameUIManager::PlayGame(const EventParam&) {
+  MusicManager::UnPause(1);
+  ShowInGame();
+}
+
+void GameUIManager::ResumeGame(const EventParam&) {
+  // The music stays paused until the next fresh play.
+  ShowInGame();
+  HidePause();
+}
+
+void GameUIManager::PauseGame(const EventParam&) {
+  MusicManager::Pause();
+  ShowPause();
+}
+
+void GameUIManager::RestartGame(const EventParam&) {
+  UILoadGame::Init(true);
+  StartSequence(WaitForLoading(nullptr, 0));
+  ShowInGame();
+  HideCoinBar();
+}
+
+void GameUIManager::NextGame(const EventParam& data) { RestartGame(data); }
+
+void GameUIManager::GameOver(const EventParam& data) {
+  HideInGame();
+  ShowResult(GameState::GameOver, data);
+  ShowCoinBar();
+}
+
+void GameUIManager::CompleteGame(const EventParam& data) {
+  HideInGame();
+  ShowResult(GameState::Complete, data);
+  ShowCoinBar();
+}
+
+void GameUIManager::WaitingGameOver(const EventParam& data) {
+  MusicManager::Stop(nullptr, true, 1.5f);
+  // A short slow motion as the level is lost, then normal speed for the result.
+  DelayedCall(0.25f, [] {
+    DOValue(1, 0.25f, 0.5f, [](float v) { Time::SetTimeScale(v); })
+        .SetUpdate(true)
+        .OnComplete([] { Time::SetTimeScale(1); });
+  }).SetTarget(this);
+  SoundManager::Play(OneOfThree("sfx_crowd_oohs_0"));
+  EventParam payload = data;
+  DelayedCall(1.f, [payload] {
+    if (GameStateManager::CurrentState() == GameState::WaitGameOver) GameStateManager::GameOver(payload);
+  }).SetTarget(this);
+}
+
+void GameUIManager::WaitingGameComplete(const EventParam&) {
+  SoundManager::Play(OneOfThree("sfx_crowd_applause_0"));
+  MusicManager::Stop(nullptr, true, 1.5f);
+}
+
+void GameUIManager::RebornContinueGame(const EventParam&) { Reborn(); }
+void GameUIManager::RebornCheckPointGame(const EventParam&) { Reborn(); }
+
+void GameUIManager::Reborn() {
+  HideResult();
+  GameStateManager::Init();
+  StartSequence(WaitToAutoPlay());
+}
+
+void GameUIManager::GoToShop(const EventParam&) {
+  HideMain();
+  Show(shopScreen);
+}
+
+void GameUIManager::LuckyWheel(const EventParam&) {
+  HideMain();
+  Show(luckyWheelScreen);
+}
+
+// ---- waits
+
+Sequence GameUIManager::WaitForLoading(Action action, float t) {
+  if (t > 0) co_await WaitSeconds{t};
+  while (UILoadGame::currentProcess() < 1) {
+    UILoadGame::Process(0, 1, -1, "");
+    co_await WaitFrame{};
+  }
+  while (!DataManager::flags().isLevelLoaded) co_await WaitFrame{};
+  UILoadGame::Hide();
+  if (action) action();
+}
+
+Sequence GameUIManager::WaitToAutoPlay() {
+  while (GameStateManager::CurrentState() != GameState::Ready) co_await WaitSeconds{0.1};
+  co_await WaitSeconds{1.5};
+  GameStateManager::Play();
+}
+
+// ---- start-up
+
+Sequence GameUIManager::WaitForConsent() {
+  //@CONSENT
+  co_return;
+}
+
+Sequence GameUIManager::LoadGameData() {
+  co_await DataManager::DoLoad();
+  bool noted = false;
+  while (!DataManager::UserData()) {
+    if (!noted) Log::Info("Load game data...");
+    noted = true;
+    co_await WaitFrame{};
+  }
+  SoundManager::LoadAllSounds();
+  co_await AdsManager::DOInit();
+  co_await WaitForConsent();
+  //@NOTIFI
+  //@FIREBASE
+
+  UserData& u = *DataManager::UserData();
+  const int bundle = UIManager::instance() ? UIManager::instance()->BundleVersion() : DataHooks::Current().BuildNumber();
+  if (u.VersionInstall() == 0) {
+    u.SetVersionInstall(bundle);
+    DataHooks::Current().SetUserProperty("Type", "New");
+  } else if (u.VersionInstall() != bundle) {
+    DataHooks::Current().SetUserProperty("Type", "Update");
+  }
+  u.SetVersionCurrent(bundle);
+
+  while (std::floor(SecondsSinceStart()) < waitTimeForLoadAd) co_await WaitFrame{};
+  GameStateManager::LoadMain();
+  GameConfig* config = DataManager::GameConfig();
+  if (!config || u.VersionCurrent() >= config->suggestUpdateVersion) {
+    GameStateManager::Idle();
+    co_await WaitSeconds{0.5};
+    HideSplash();
+  } else {
+    ForeUpdate();
+  }
+  Log::Info("loadGameIn: " + std::to_string(static_cast<int64_t>(SecondsSinceStart())) + "s");
+}
+
+void GameUIManager::ForeUpdate() { StartSequence(ForeUpdateFlow()); }
+
+Sequence GameUIManager::ForeUpdateFlow() {
+  // Opening the store leaves the game where it was, so the question comes back until the player
+  // picks "Later" (or closes it with the back key): the splash is never a dead end.
+  for (;;) {
+    auto choice = std::make_shared<int>(0);
+    PopupMes::Show("New version avaiable!",
+                   "We are trying to improve the game quality by updating it regularly.\nPlease update new version for the best experience!",
+                   "Update", [choice] { *choice = 1; }, "Later", [choice] { *choice = 2; }, true);
+    co_await WaitFrame{};
+    while (PopupMes::Status() != UIAnimStatus::IsHide) co_await WaitFrame{};
+    co_await WaitFrame{};
+    if (*choice != 1) break;
+    const std::string url = UIManager::UrlAndroid();
+    if (!url.empty() && UIManager::instance()) UIManager::instance()->OpenUrl(url);
+  }
+  HideSplash();
+  WeakRef<GameUIManager> self(this);
+  ShowMain([self] {
+    if (self) GameStateManager::Idle();
+  });
+}
+
+}  // namespace tt
