@@ -1,0 +1,141 @@
+#include "game/screens/screen_kit.h"
+
+#include "engine/assets/asset_data.h"
+#include "engine/assets/resources.h"
+#include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/core/tween.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/screens/screen_features.h"
+#include "game/ui/localization/localized_manager.h"
+#include "game/ui/localization/ui_localized_text.h"
+#include "game/ui/ui_builder.h"
+
+namespace tt {
+
+ScreenFeatures& ScreenFeatures::Current() { return App::Current().Statics<ScreenFeatures>(); }
+
+void UIPulse::Play(float delay) {
+  _delay = delay;
+  if (_playing) return;
+  _playing = true;
+  _next = Time::unscaledTime();
+}
+
+void UIPulse::Stop() {
+  _playing = false;
+  Tweens::Kill(this, false);
+  transform()->SetLocalScale({1, 1, 1});
+}
+
+void UIPulse::Update() {
+  if (!_playing || Time::unscaledTime() < _next) return;
+  _next = Time::unscaledTime() + _delay;
+  ++_pulses;
+  Tweens::Kill(this, false);
+  transform()->SetLocalScale({1, 1, 1});
+  DOPunchScale(transform(), {scale - 1, scale - 1, 0}, duration).SetUpdate(true).SetTarget(this);
+}
+
+void UIPulse::OnDisable() {
+  Tweens::Kill(this, false);
+  transform()->SetLocalScale({1, 1, 1});
+}
+
+namespace screen_kit {
+
+UIAnimation* ScreenPanel(const std::string& name, Transform& canvas, UIAnimation::NavigationType nav,
+                         UIAnimation::Type in, UIAnimation::Type out) {
+  RectTransform* rt = UIBuilder::CreateStretched(name, &canvas);
+  auto* anim = rt->gameObject()->AddComponent<UIAnimation>();
+  anim->navigation = nav;
+  anim->animationIn = in;
+  anim->animationOut = out;
+  anim->startPos = UIAnimation::MovePosition::BottomScreenEdge;
+  anim->endPos = UIAnimation::MovePosition::BottomScreenEdge;
+  anim->timeAnimationIn = 0.3f;
+  anim->timeAnimationOut = 0.2f;
+  rt->gameObject()->SetActive(false);
+  return anim;
+}
+
+UIAnimation* SubPanel(const std::string& name, Transform* parent, UIAnimation::Type in, UIAnimation::Type out) {
+  RectTransform* rt = UIBuilder::CreateStretched(name, parent);
+  auto* anim = rt->gameObject()->AddComponent<UIAnimation>();
+  anim->dontPlayWithParent = true;
+  anim->animationIn = in;
+  anim->animationOut = out;
+  anim->startPos = UIAnimation::MovePosition::BottomScreenEdge;
+  anim->endPos = UIAnimation::MovePosition::BottomScreenEdge;
+  anim->timeAnimationIn = 0.3f;
+  anim->timeAnimationOut = 0.15f;
+  rt->gameObject()->SetActive(false);
+  return anim;
+}
+
+Text* Localize(Text* text, const std::string& key) {
+  if (text) text->gameObject()->AddComponent<UILocalizedText>()->SetKey(key);
+  return text;
+}
+
+std::string Tr(const std::string& key, const std::string& arg0, const std::string& arg1) {
+  std::string s = LocalizedManager::Key(key);
+  auto fill = [&s](const std::string& mark, const std::string& v) {
+    for (size_t p = s.find(mark); p != std::string::npos; p = s.find(mark, p + v.size())) s.replace(p, mark.size(), v);
+  };
+  fill("{0}", arg0);
+  fill("{1}", arg1);
+  return s;
+}
+
+std::shared_ptr<Sprite> Art(const std::string& key) {
+  auto art = Resources::Load<TextureAsset>(key);
+  if (!art || !art->texture) return nullptr;
+  return Sprite::Create(art->texture);
+}
+
+Image* Icon(const std::string& name, Transform* parent, const std::string& key, Vec2 size) {
+  Image* img = UIBuilder::RoundedImage(name, parent, size, Color::White(), 0);
+  img->raycastTarget = false;
+  if (auto sprite = Art(key)) {
+    img->sprite = sprite;
+    img->preserveAspect = true;
+  } else {
+    img->shape = ImageShape::Ellipse;
+    img->color = Theme::Coin;
+  }
+  return img;
+}
+
+Button* Pill(const std::string& name, Transform* parent, const std::string& key, const Swatch& swatch, Vec2 size) {
+  Button* b = UIBuilder::PillButton(name, parent, "", swatch, size);
+  Localize(UIBuilder::ButtonLabel(b), key);
+  return b;
+}
+
+void SetShown(const Object* widget, bool shown) {
+  if (auto* c = dynamic_cast<const Component*>(widget)) c->gameObject()->SetActive(shown);
+  else if (auto* g = dynamic_cast<const GameObject*>(widget)) const_cast<GameObject*>(g)->SetActive(shown);
+}
+
+GameObject* NoticeDot(Transform* button) {
+  Image* dot = UIBuilder::RoundedImage("Notice", button, {64, 64}, Color::White(), 32);
+  dot->shape = ImageShape::Ellipse;
+  dot->gradient = Theme::Vertical(Theme::Red.light, Theme::Red.face);
+  dot->outlineWidth = 5;
+  dot->outlineColor = Color::White();
+  dot->raycastTarget = false;
+  UIBuilder::Place(static_cast<RectTransform*>(dot->transform()), {1, 1}, {0.5f, 0.5f}, {-14, -14});
+  UIBuilder::Label("Text", dot->transform(), "!", Theme::FontCaption, Theme::OnColor);
+  return dot->gameObject();
+}
+
+}  // namespace screen_kit
+}  // namespace tt

@@ -1,0 +1,98 @@
+#include "game/screens/ui_coin_bar.h"
+
+#include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/data/coin_manager.h"
+#include "game/screens/screen_kit.h"
+#include "game/ui/ui_builder.h"
+#include "game/ui/widgets/ui_text_number.h"
+
+namespace tt {
+
+namespace {
+struct CoinBarStatics {
+  UICoinBar* instance = nullptr;
+};
+CoinBarStatics& S() { return App::Current().Statics<CoinBarStatics>(); }
+}  // namespace
+
+void CoinBarCounter::DOAnimation(int32_t startValue, int32_t endValue, float timeAnimation, float delayTime,
+                                 const std::string& format) {
+  CoinCounter::DOAnimation(startValue, endValue, timeAnimation, delayTime, format);
+  UITextNumber* n = number.get();
+  if (!n) return;
+  // A jump (no duration) writes the value at once; the widget would count it up.
+  if (timeAnimation <= 0 && delayTime <= 0) n->SetText(text());
+  else n->DOAnimation(startValue, endValue, timeAnimation, delayTime, format);
+}
+
+UICoinBar* UICoinBar::instance() { return S().instance; }
+
+UICoinBar* UICoinBar::Create(Transform& canvas) {
+  using namespace screen_kit;
+  UIAnimation* anim = ScreenPanel("CoinBar", canvas, UIAnimation::NavigationType::None,
+                                  UIAnimation::Type::SlideIn, UIAnimation::Type::SlideOut);
+  anim->startPos = UIAnimation::MovePosition::TopScreenEdge;
+  anim->endPos = UIAnimation::MovePosition::TopScreenEdge;
+  auto* rt = static_cast<RectTransform*>(anim->transform());
+  // Only the pill is drawn; the bar itself is a strip along the top that lets touches through.
+  rt->SetAnchors({0, 1}, {1, 1});
+  rt->SetPivot({0.5f, 1});
+  rt->SetSizeDelta({0, 200});
+  rt->SetAnchoredPosition({0, 0});
+
+  Image* pill = UIBuilder::RoundedImage("Pill", rt, {340, 104}, Color::White(), 52);
+  pill->gradient = Theme::Vertical(Theme::Card, Theme::CardTint);
+  pill->outlineWidth = 5;
+  pill->outlineColor = Theme::Yellow.edge;
+  pill->raycastTarget = false;
+  UIBuilder::Place(static_cast<RectTransform*>(pill->transform()), {1, 1}, {1, 1}, {-Theme::ScreenMargin + 10, -54});
+  UIBuilder::SoftShadow(pill->transform(), 52, 8, 12, 0.18f);
+  Image* coin = Icon("Coin", pill->transform(), "icons/coin", {96, 96});
+  UIBuilder::Place(static_cast<RectTransform*>(coin->transform()), {0, 0.5f}, {0, 0.5f}, {-14, 0});
+  RectTransform* amountRt = UIBuilder::CreateStretched("Amount", pill->transform(), 96, 30, 6, 6);
+  Text* amount = UIBuilder::Label("Text", amountRt, "0", Theme::FontHeading, Theme::Ink, TextAnchor::MiddleRight);
+
+  auto* number = amountRt->gameObject()->AddComponent<UITextNumber>();
+  number->text = amount;
+  auto* counter = amountRt->gameObject()->AddComponent<CoinBarCounter>();
+  counter->number = number;
+
+  auto* bar = anim->gameObject()->AddComponent<UICoinBar>();
+  bar->anim = anim;
+  bar->number = number;
+  bar->counter = counter;
+  bar->coinTarget = coin->transform();
+  return bar;
+}
+
+void UICoinBar::Awake() {
+  S().instance = this;
+  if (!anim) anim = GetComponent<UIAnimation>();
+}
+
+void UICoinBar::OnDestroy() {
+  if (S().instance == this) S().instance = nullptr;
+}
+
+void UICoinBar::AttachTo(CoinManager& manager) {
+  manager.number = counter.get();
+  manager.defaultTarget = coinTarget.get();
+  // The balance may be loaded already; show it at once.
+  if (counter) counter->DOAnimation(0, CoinManager::totalCoin(), 0, 0, "{0}");
+}
+
+void UICoinBar::Show() {
+  if (anim) anim->Show();
+}
+
+void UICoinBar::Hide() {
+  if (anim) anim->Hide();
+}
+
+UIAnimStatus UICoinBar::Status() const { return anim ? anim->Status() : UIAnimStatus::IsHide; }
+
+}  // namespace tt
