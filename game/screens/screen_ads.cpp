@@ -5,6 +5,9 @@
 
 namespace tt {
 
+static_assert(ScreenAds::kShowSuccess == static_cast<int>(AdEvent::ShowSuccess));
+static_assert(ScreenAds::kShowNotAvailable == static_cast<int>(AdEvent::ShowNotAvailable));
+
 ScreenAds& ScreenAds::Current() { return App::Current().Statics<ScreenAds>(); }
 
 void ScreenAds::ShowVideoReward(Done done, const std::string& placement, const std::string& item) {

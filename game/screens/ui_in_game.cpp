@@ -134,13 +134,13 @@ UIInGame* UIInGame::Create(Transform& canvas) {
   UIBuilder::Place(resume->rectTransform(), {0, 0.5f}, {0, 0.5f}, {0, 0});
   Button* back = UIBuilder::RoundButton("BtnBack", top, "", Theme::Orange, 130);
   Icon("Icon", back->transform()->Find("Face"), "icons/home", {76, 76});
-  UIBuilder::Place(back->rectTransform(), {0, 0.5f}, {0, 0.5f}, {150, 0});
+  UIBuilder::Place(back->rectTransform(), {1, 0.5f}, {1, 0.5f}, {0, 0});
 
   Image* levelCard = UIBuilder::RoundedImage("Level", top, {560, 150}, Color::White(), 75);
   levelCard->gradient = Theme::Vertical(Theme::Card, Theme::CardTint);
   levelCard->raycastTarget = false;
   UIBuilder::SoftShadow(levelCard->transform(), 75, 8, 14, 0.2f);
-  UIBuilder::Place(static_cast<RectTransform*>(levelCard->transform()), {0.5f, 0.5f}, {0.5f, 0.5f}, {40, 0});
+  UIBuilder::Place(static_cast<RectTransform*>(levelCard->transform()), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
   // "5 ● ● ● 6": this level, one marker per step, the next level.
   Image* current = UIBuilder::RoundedImage("Current", levelCard->transform(), {96, 96}, Color::White(), 48);
   current->shape = ImageShape::Ellipse;

@@ -7,10 +7,10 @@
 // Object paths (under the canvas given to Create):
 //   InGame/TouchPanel                     full-screen catcher (the flow puts its touch script here)
 //   InGame/TopBar/BtnPause                pause the level
-//   InGame/TopBar/BtnResume, .../BtnBack  resume / home while paused (hidden otherwise)
+//   InGame/TopBar/BtnResume, BtnBack      resume / home while paused (hidden otherwise)
 //   InGame/BtnPlay                        shown once the screen is in (a tap starts a ready level)
 //   InGame/Options/Option0..OptionN       the answer buttons of the step, in the step's order
-//   InGame/TopBar/Progress/Step0..        the step markers
+//   InGame/TopBar/Level/Progress/Step0..  the step markers
 #include <vector>
 
 #include "engine/core/component.h"
