@@ -122,6 +122,34 @@ TEST_F(MusicTest, TheSlowingStopBendsThePitchWithTheVolumeAndReportsOnce) {
   EXPECT_FALSE(src()->isPlaying());
 }
 
+TEST_F(MusicTest, PitchGlidesAndDelayedStartsRunOnRealTime) {
+  MakePlayer();
+  PlayTone();
+  Time::SetTimeScale(0);
+  std::vector<float> heard;
+  bool done = false;
+  MusicManager::SetPitch(0.5f, 1, [&](bool) { done = true; }, [&](float v) { heard.push_back(v); });
+  Run(0.5);
+  EXPECT_NEAR(src()->pitch(), 0.75f, 0.02f);
+  Run(0.55);
+  EXPECT_TRUE(done);
+  EXPECT_FLOAT_EQ(src()->pitch(), 0.5f);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_FLOAT_EQ(heard.back(), 0.75f) << "each step hands on the volume";
+  MusicManager::SetPitch(1.25f, 0);
+  EXPECT_FLOAT_EQ(src()->pitch(), 1.25f);
+
+  // A delayed start waits its real seconds, then starts from the given place at volume 0.
+  MusicManager::Stop(nullptr, false, 0);
+  MusicManager::Play(nullptr, 2, true, 0.5f, 0.5f);
+  Run(0.4);
+  EXPECT_FALSE(MusicManager::IsPlaying());
+  Run(0.2);
+  EXPECT_TRUE(MusicManager::IsPlaying());
+  EXPECT_FLOAT_EQ(src()->pitch(), 1);
+  EXPECT_GE(src()->time(), 2);
+}
+
 TEST_F(MusicTest, StopAlsoEndsAPausedTrackSoResumingBringsNothingBack) {
   MakePlayer();
   PlayTone();
