@@ -1,6 +1,9 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cmath>
+
+#include "engine/platform/data_folder.h"
 
 namespace tt {
 
@@ -17,11 +20,11 @@ std::string UsageText() {
       "Usage: taletap [options]\n"
       "\n"
       "  --headless              no window: dummy video and audio, fixed time step\n"
-      "  --frames N              run N frames, then quit\n"
+      "  --frames N              run N frames, then quit (at most 100000000)\n"
       "  --data-dir DIR          the folder for the save file, settings and logs\n"
       "                          (default $XDG_DATA_HOME/taletap or ~/.local/share/taletap)\n"
       "  --seed N                seed of the game's random source (default: from the clock)\n"
-      "  --fixed-step [SECONDS]  every frame lasts SECONDS of game time (default 1/60)\n"
+      "  --fixed-step [SECONDS]  every frame lasts SECONDS of game time, 0.001 to 1 (default 1/60)\n"
       "  --real-time             frames follow the wall clock (default in a window)\n"
       "  --screenshot-dir DIR    save the screen as PNG every K frames and at the last frame\n"
       "  --screenshot-every K    frames between screenshots (default 30)\n"
@@ -57,7 +60,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.fixedStep = true;
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
         double s = 0;
-        if (!ParseNumber(args[i + 1], s) || s <= 0 || s > 1) { r.error = "--fixed-step needs seconds in (0, 1]"; break; }
+        // from_chars reads "nan" and "inf" too; a step must be a real fraction of a second.
+        if (!ParseNumber(args[i + 1], s) || !std::isfinite(s) || s < kMinFixedStep || s > kMaxFixedStep) {
+          r.error = "--fixed-step needs seconds from 0.001 to 1, not '" + args[i + 1] + "'";
+          break;
+        }
         o.step = s;
         ++i;
       }
@@ -65,9 +72,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v)) break;
       int64_t n = 0;
       if (!ParseNumber(v, n) || n < 0) { r.error = "--frames needs a whole number of frames, not '" + v + "'"; break; }
+      if (n > kMaxFrames) { r.error = "--frames is at most " + std::to_string(kMaxFrames) + " (about 19 days at 60 frames a second)"; break; }
       o.frames = n;
     } else if (a == "--data-dir") {
       if (!value(v)) break;
+      if (v.empty()) { r.error = "--data-dir needs a folder (an empty one would mean the home data folder)"; break; }
       o.dataDir = v;
     } else if (a == "--seed") {
       if (!value(v)) break;
@@ -75,6 +84,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.seedGiven = true;
     } else if (a == "--screenshot-dir") {
       if (!value(v)) break;
+      // Found out now, not after a whole run that could not keep a single picture.
+      std::string why;
+      if (v.empty() || !FolderIsWritable(v, &why)) {
+        r.error = "--screenshot-dir: cannot write pictures in '" + v + "'" + (why.empty() ? "" : ": " + why);
+        break;
+      }
       o.screenshotDir = v;
     } else if (a == "--screenshot-every") {
       if (!value(v)) break;
@@ -83,6 +98,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.lang)) break;
     } else if (a == "--view") {
       if (!value(o.viewKey)) break;
+      if (o.viewKey.empty()) { r.error = "--view needs an asset key (see --list-assets)"; break; }
     } else {
       r.error = "unknown option '" + a + "'";
       break;

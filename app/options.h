@@ -26,6 +26,11 @@ struct Options {
   std::string viewKey;
 };
 
+// Bounds of the numeric flags.
+inline constexpr int64_t kMaxFrames = 100'000'000;
+inline constexpr double kMinFixedStep = 0.001;
+inline constexpr double kMaxFixedStep = 1.0;
+
 struct ParseResult {
   Options options;
   std::string error;  // non-empty: the line is wrong; exit 2

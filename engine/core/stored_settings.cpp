@@ -1,6 +1,10 @@
 #include "engine/core/stored_settings.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -10,24 +14,78 @@
 
 namespace tt {
 
-// On disk: {"ints": {...}, "floats": {...}, "strings": {...}}, so a value keeps its kind.
+namespace {
+
+// A settings file that cannot be read goes out of the way, like a damaged save, so that the next
+// save does not replace what the player may still want back.
+bool SetAside(const std::filesystem::path& file, const std::string& why) {
+  std::string error;
+  if (auto aside = KeepAside(file, &error)) {
+    Log::Error("[Settings] " + file.string() + " " + why + "; kept as " + aside->string());
+    return true;
+  }
+  Log::Error("[Settings] " + file.string() + " " + why + " and could not be moved aside (" + error + "); it is not saved over");
+  return false;
+}
+
+}  // namespace
+
+// On disk: {"ints": {...}, "floats": {...}, "strings": {...}}, so a value keeps its kind. A value
+// of the wrong kind or out of range is dropped with a line naming it; every other value stays.
 StoredSettings::StoredSettings(std::filesystem::path file) : _file(std::move(file)) {
+  std::error_code ec;
+  if (!std::filesystem::exists(_file, ec) && !ec) return;
   std::ifstream in(_file, std::ios::binary);
-  if (!in) return;
   std::stringstream buf;
-  buf << in.rdbuf();
+  if (in) buf << in.rdbuf();
+  if (!in || in.bad()) {
+    _keepOff = !SetAside(_file, std::string("cannot be read: ") + std::strerror(errno));
+    return;
+  }
+  nlohmann::json j;
   try {
-    auto j = nlohmann::json::parse(buf.str());
-    if (!j.is_object()) throw std::runtime_error("not a settings object");
-    const auto ints = j.value("ints", nlohmann::json::object());
-    const auto floats = j.value("floats", nlohmann::json::object());
-    const auto strings = j.value("strings", nlohmann::json::object());
-    for (auto& [k, v] : ints.items()) _values[k] = v.get<int>();
-    for (auto& [k, v] : floats.items()) _values[k] = v.get<float>();
-    for (auto& [k, v] : strings.items()) _values[k] = v.get<std::string>();
+    j = nlohmann::json::parse(buf.str());
   } catch (const std::exception& e) {
-    _values.clear();
-    Log::Error("[Settings] " + _file.string() + " is unreadable and was reset: " + e.what());
+    _keepOff = !SetAside(_file, std::string("is not readable settings: ") + e.what());
+    return;
+  }
+  if (!j.is_object()) {
+    _keepOff = !SetAside(_file, "is not a settings object");
+    return;
+  }
+  auto refuse = [this](const std::string& section, const std::string& key, const char* why) {
+    Log::Error("[Settings] " + _file.string() + ": " + section + "." + key + " " + why + "; ignored");
+  };
+  auto section = [&](const char* name) -> const nlohmann::json* {
+    auto it = j.find(name);
+    if (it == j.end()) return nullptr;
+    if (!it->is_object()) {
+      refuse(name, "", "is not an object");
+      return nullptr;
+    }
+    return &*it;
+  };
+  if (const auto* ints = section("ints")) {
+    for (auto& [k, v] : ints->items()) {
+      if (v.is_number_unsigned() && v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max())) _values[k] = int(v.get<uint64_t>());
+      else if (v.is_number_integer() && !v.is_number_unsigned() && v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+               v.get<int64_t>() <= std::numeric_limits<int>::max())
+        _values[k] = int(v.get<int64_t>());
+      else refuse("ints", k, v.is_number_integer() ? "is out of range" : "is not a whole number");
+    }
+  }
+  if (const auto* floats = section("floats")) {
+    for (auto& [k, v] : floats->items()) {
+      const double d = v.is_number() ? v.get<double>() : 0;
+      if (v.is_number() && std::isfinite(d) && std::abs(d) <= std::numeric_limits<float>::max()) _values[k] = float(d);
+      else refuse("floats", k, v.is_number() ? "is out of range" : "is not a number");
+    }
+  }
+  if (const auto* strings = section("strings")) {
+    for (auto& [k, v] : strings->items()) {
+      if (v.is_string()) _values[k] = v.get<std::string>();
+      else refuse("strings", k, "is not a string");
+    }
   }
 }
 
@@ -52,6 +110,10 @@ void StoredSettings::DeleteAll() { _dirty |= !_values.empty(); _values.clear(); 
 
 bool StoredSettings::Save() {
   if (!_dirty || _file.empty()) return true;
+  if (_keepOff) {
+    Log::Error("[Settings] not saved: " + _file.string() + " could not be read or moved aside");
+    return false;
+  }
   nlohmann::json j = {{"ints", nlohmann::json::object()}, {"floats", nlohmann::json::object()}, {"strings", nlohmann::json::object()}};
   for (auto& [k, v] : _values) {
     if (auto* i = std::get_if<int>(&v)) j["ints"][k] = *i;

@@ -11,7 +11,9 @@ namespace tt {
 class StoredSettings {
  public:
   StoredSettings() = default;
-  // Reads the file; a missing file is an empty store, a corrupt one too (with an error line).
+  // Reads the file; a missing file is an empty store. A file that cannot be read or parsed is
+  // moved aside (an error line names where) and the store starts empty; a single bad value is
+  // dropped with a line naming its key, and every other value is kept.
   explicit StoredSettings(std::filesystem::path file);
 
   int GetInt(const std::string& key, int defaultValue = 0) const;
@@ -32,6 +34,7 @@ class StoredSettings {
   std::filesystem::path _file;
   std::map<std::string, Value> _values;
   bool _dirty = false;
+  bool _keepOff = false;  // an unreadable file that could not be moved aside is never saved over
 };
 
 // The running App's store, under the names the game calls.

@@ -1,6 +1,8 @@
 #include "engine/serial/nrbf_writer.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -35,7 +37,11 @@ struct Where {
 
 class Writer {
  public:
-  explicit Writer(const NrbfWriteOptions& options) : _options(options) {}
+  explicit Writer(const NrbfWriteOptions& options) : _options(options) {
+    if (options.readerLimits) _limits = *options.readerLimits;
+    else _limits = Unlimited();
+    _maxDepth = std::min(_options.maxDepth, _limits.maxDepth);
+  }
 
   std::vector<uint8_t> Run(const NrbfNode& root) {
     const int32_t rootId = IdOf(&root);
@@ -66,9 +72,32 @@ class Writer {
   void U8(uint8_t v) { _out.push_back(v); }
   void I32(int32_t v) { Raw(v); }
 
+  static NrbfLimits Unlimited() {
+    NrbfLimits l;
+    l.maxObjects = l.maxMembers = l.maxArrayLength = l.maxTotalValues = SIZE_MAX;
+    l.maxStringBytes = l.maxTotalStringBytes = l.maxDepth = l.maxRank = SIZE_MAX;
+    return l;
+  }
+
+  // The reader's counts, so that what is written can be read back under the same limits.
+  void CountObject() {
+    if (++_objectCount > _limits.maxObjects) Fail("more objects than the reader's limit of " + std::to_string(_limits.maxObjects));
+  }
+  void CountValues(size_t n) {
+    if (n > _limits.maxTotalValues - _valueCount) Fail("more values than the reader's limit of " + std::to_string(_limits.maxTotalValues));
+    _valueCount += n;
+  }
+  void CountStringBytes(size_t n) {
+    if (n > _limits.maxTotalStringBytes - _stringBytes)
+      Fail("strings exceed the reader's total limit of " + std::to_string(_limits.maxTotalStringBytes) + " bytes");
+    _stringBytes += n;
+  }
+
   void String(std::string_view s) {
     if (!ValidUtf8(reinterpret_cast<const uint8_t*>(s.data()), s.size())) Fail("string is not valid UTF-8");
     if (s.size() > 0x7FFFFFFF) Fail("string too long");
+    if (s.size() > _limits.maxStringBytes)
+      Fail("a string of " + std::to_string(s.size()) + " bytes exceeds the reader's limit of " + std::to_string(_limits.maxStringBytes));
     uint32_t n = uint32_t(s.size());
     do {
       uint8_t b = n & 0x7F;
@@ -145,6 +174,9 @@ class Writer {
     if (_out.size() > _options.maxBytes) Fail("output exceeds " + std::to_string(_options.maxBytes) + " bytes");
     const NrbfClassSchema& s = c.schema();
     if (c.values.size() != s.members.size()) Fail(s.name + ": value count differs from member count");
+    if (s.members.size() > _limits.maxMembers) Fail(s.name + ": more members than the reader's limit");
+    CountObject();
+    CountValues(s.members.size());
     if (!s.isSystemClass()) LibraryId(s.library);
     for (const NrbfMemberInfo& m : s.members) {
       if (m.type.binaryType == NrbfBinaryType::Class) LibraryId(m.type.library);
@@ -204,7 +236,7 @@ class Writer {
       StringObject(*text);
     } else if (const NrbfNode* node = v.node()) {
       if (node->kind() == NrbfNode::Kind::Class && static_cast<const NrbfClass*>(node)->schema().valueType) {
-        if (depth + 1 > _options.maxDepth) Fail(where.Text() + ": value types nested deeper than the limit");
+        if (depth + 1 > _maxDepth) Fail(where.Text() + ": value types nested deeper than the limit");
         WriteClass(*static_cast<const NrbfClass*>(node), -NextNumber(), depth + 1);
       } else {
         U8(kMemberReference);
@@ -231,6 +263,8 @@ class Writer {
     } else {
       id = FreshId();
     }
+    CountObject();
+    CountStringBytes(text.size());
     U8(kBinaryObjectString);
     I32(id);
     String(text);
@@ -288,6 +322,10 @@ class Writer {
       total *= size_t(l);
     }
     if (a.lengths.empty() || total != a.elements.size()) Fail("array element count differs from its lengths");
+    if (a.shape == NrbfArrayShape::Binary && a.lengths.size() > _limits.maxRank) Fail("array rank past the reader's limit");
+    if (total > _limits.maxArrayLength) Fail("an array of " + std::to_string(total) + " elements exceeds the reader's limit");
+    CountObject();
+    CountValues(total);
     const NrbfType& elem = a.elementType;
     switch (a.shape) {
       case NrbfArrayShape::SinglePrimitive:
@@ -354,6 +392,11 @@ class Writer {
   };
 
   NrbfWriteOptions _options;
+  NrbfLimits _limits;
+  size_t _maxDepth = 0;
+  size_t _objectCount = 0;
+  size_t _valueCount = 0;
+  size_t _stringBytes = 0;
   std::vector<uint8_t> _out;
   static constexpr char kEmptyString = 0;  // the identity of .NET's one empty string
   int32_t _next = 1;

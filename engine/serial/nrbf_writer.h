@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/serial/nrbf_graph.h"
+#include "engine/serial/nrbf_reader.h"
 #include "engine/serial/nrbf_result.h"
 
 namespace tt {
@@ -25,6 +26,10 @@ struct NrbfWriteOptions {
   // Inline value types are copied into every place that holds them, so a graph sharing them can
   // grow without bound; writing stops past this size.
   size_t maxBytes = size_t(1) << 28;
+  // The limits the stream will be read back with: a graph the reader would refuse is refused
+  // here, as it is written, counted as the reader counts (objects, values, string bytes, array
+  // lengths, members, nesting). Null: only the writer's own bounds apply.
+  const NrbfLimits* readerLimits = nullptr;
 };
 
 // Fails (with the output offset reached) on a graph that cannot be written: no root, a value that

@@ -250,9 +250,33 @@ std::unique_ptr<GameData> GameDataCodec::FromGraph(const NrbfGraph& graph, std::
   return data;
 }
 
+const NrbfLimits& GameDataCodec::Limits() {
+  // Well above any real save (a few KiB) and far below what could hurt.
+  static const NrbfLimits limits = [] {
+    NrbfLimits l;
+    l.maxObjects = 1u << 16;
+    l.maxArrayLength = 1u << 16;
+    l.maxTotalValues = 1u << 18;
+    l.maxStringBytes = 1u << 16;
+    l.maxTotalStringBytes = 1u << 22;
+    l.maxDepth = 8;
+    return l;
+  }();
+  return limits;
+}
+
 bool GameDataCodec::Encode(const GameData& data, std::vector<uint8_t>& out, std::string& error) {
+  // Far too many items cannot be read back; say so before building a graph of them.
+  size_t items = 0;
+  for (const auto* list : data.lists()) items += list->size();
+  if (items > Limits().maxTotalValues / kSaveDataFieldCount) {
+    error = std::to_string(items) + " saved items are more than a save can hold";
+    return false;
+  }
   NrbfGraph g = ToGraph(data);
-  auto bytes = WriteNrbf(g);
+  NrbfWriteOptions options;
+  options.readerLimits = &Limits();
+  auto bytes = WriteNrbf(g, options);
   if (!bytes) {
     error = bytes.error().ToString();
     return false;
@@ -262,15 +286,7 @@ bool GameDataCodec::Encode(const GameData& data, std::vector<uint8_t>& out, std:
 }
 
 std::unique_ptr<GameData> GameDataCodec::Decode(std::span<const uint8_t> bytes, std::string& error) {
-  // Well above any real save (a few KiB) and far below what could hurt.
-  NrbfLimits limits;
-  limits.maxObjects = 1u << 16;
-  limits.maxArrayLength = 1u << 16;
-  limits.maxTotalValues = 1u << 18;
-  limits.maxStringBytes = 1u << 16;
-  limits.maxTotalStringBytes = 1u << 22;
-  limits.maxDepth = 8;
-  auto graph = ReadNrbf(bytes, limits);
+  auto graph = ReadNrbf(bytes, Limits());
   if (!graph) {
     error = graph.error().ToString();
     return nullptr;

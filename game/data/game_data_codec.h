@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "engine/serial/nrbf_graph.h"
+#include "engine/serial/nrbf_reader.h"
 #include "game/data/game_data.h"
 #include "game/util/file_extend.h"
 
 namespace tt {
 
 struct GameDataCodec {
+  // What a save file may hold; the writer refuses a record past them, so every save reads back.
+  static const NrbfLimits& Limits();
   static NrbfGraph ToGraph(const GameData& data);
   // Null with the reason when the graph is not a GameData of the model's shape.
   static std::unique_ptr<GameData> FromGraph(const NrbfGraph& graph, std::string& error);

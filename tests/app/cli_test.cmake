@@ -43,3 +43,24 @@ execute_process(COMMAND flock ${WORK}/locked/taletap.lock ${TALETAP} --headless 
 if(NOT rc EQUAL 2 OR NOT err MATCHES "already running")
   message(FATAL_ERROR "a second copy on a locked data folder: exit ${rc}\n${err}")
 endif()
+
+# Values the game cannot run with are refused with a message and exit 2, before anything runs.
+cmake_policy(SET CMP0007 NEW)  # the empty values below are list entries too
+file(WRITE ${WORK}/a-file "not a folder")
+foreach(bad
+    "--frames;99999999999999;--frames is at most"
+    "--fixed-step;nan;--fixed-step needs seconds"
+    "--fixed-step;1e-300;--fixed-step needs seconds"
+    "--fixed-step;inf;--fixed-step needs seconds"
+    "--data-dir;;--data-dir needs a folder"
+    "--view;;--view needs an asset key"
+    "--screenshot-dir;${WORK}/a-file/shots;--screenshot-dir: cannot write")
+  list(GET bad 0 flag)
+  list(GET bad 1 value)
+  list(GET bad 2 message)
+  execute_process(COMMAND ${TALETAP} --headless --frames 1 ${flag} "${value}" --data-dir ${WORK}/refused
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT rc EQUAL 2 OR NOT err MATCHES "${message}")
+    message(FATAL_ERROR "taletap ${flag} '${value}': exit ${rc}, expected 2 with '${message}'\n${err}")
+  endif()
+endforeach()

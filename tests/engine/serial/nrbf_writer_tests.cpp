@@ -213,6 +213,56 @@ TEST(NrbfWriter, RefusesGraphsItCannotWrite) {
   }
 }
 
+// The writer given the reader's limits refuses exactly the graphs whose bytes the reader would
+// refuse under them, whichever limit is the tight one.
+TEST(NrbfWriter, RefusesWhatTheReaderWouldRefuseUnderTheSameLimits) {
+  NrbfGraph g;
+  auto item = MakeSchema("Item", kLib,
+                         {{"name", NrbfType::String()}, {"kind", NrbfType::Class("Kind", kLib)}, {"n", NrbfType::Primitive(NrbfPrimitive::Int32)}});
+  auto root = MakeSchema("Root", kLib, {{"title", NrbfType::String()}, {"items", NrbfType::Object()}, {"empty", NrbfType::String()},
+                                        {"grid", NrbfType::Object()}});
+  NrbfClass* r = g.NewClass(root);
+  std::vector<NrbfValue> items;
+  for (int i = 0; i < 3; ++i) {
+    NrbfClass* c = g.NewClass(item);
+    c->values = {std::string(size_t(4 + i), 'x'), g.NewEnum("Kind", kLib, NrbfPrimitive::Int32, int32_t(i)), int32_t(i)};
+    items.emplace_back(c);
+  }
+  NrbfArray* grid = g.NewArray(NrbfType::Primitive(NrbfPrimitive::Int32), std::vector<NrbfValue>{int32_t(1), int32_t(2)});
+  grid->shape = NrbfArrayShape::Binary;
+  grid->arrayType = NrbfBinaryArrayType::Rectangular;
+  grid->lengths = {1, 2};
+  r->values = {std::string("a title"), g.NewArray(NrbfType::Object(), std::move(items)), std::string(), grid};
+  g.SetRoot(r);
+  const std::vector<uint8_t> bytes = MustWrite(g);
+
+  struct Field {
+    const char* name;
+    size_t NrbfLimits::*limit;
+  };
+  const Field fields[] = {{"objects", &NrbfLimits::maxObjects},         {"members", &NrbfLimits::maxMembers},
+                          {"array length", &NrbfLimits::maxArrayLength}, {"values", &NrbfLimits::maxTotalValues},
+                          {"string bytes", &NrbfLimits::maxStringBytes}, {"total string bytes", &NrbfLimits::maxTotalStringBytes},
+                          {"depth", &NrbfLimits::maxDepth},              {"rank", &NrbfLimits::maxRank}};
+  for (const Field& f : fields) {
+    int refused = 0;
+    for (size_t v = 0; v <= 64; ++v) {
+      NrbfLimits limits;
+      limits.*f.limit = v;
+      NrbfWriteOptions options;
+      options.readerLimits = &limits;
+      const bool reads = ReadNrbf(bytes, limits).ok();
+      auto written = WriteNrbf(g, options);
+      ASSERT_EQ(written.ok(), reads) << f.name << " limit " << v << ": " << (written.ok() ? "written" : written.error().message);
+      if (written.ok()) {
+        EXPECT_EQ(written.value(), bytes) << f.name << " limit " << v;
+      }
+      refused += !reads;
+    }
+    EXPECT_GT(refused, 0) << f.name << ": no limit was tight enough to matter";
+  }
+}
+
 TEST(NrbfDescribe, ShowsEachObjectOnceAndStopsAtTheLineLimit) {
   NrbfGraph g;
   auto node = MakeSchema("Node", kLib, {{"next", NrbfType::Class("Node", kLib)}, {"when", NrbfType::Primitive(NrbfPrimitive::DateTime)},

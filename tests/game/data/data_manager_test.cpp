@@ -2,9 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/core/game_object.h"
 #include "engine/core/stored_settings.h"
@@ -13,6 +10,7 @@
 #include "game/data/game_data_codec.h"
 #include "game/bus/game_state_manager.h"
 #include "tests/game/data/data_test_app.h"
+#include "tests/support/as_player.h"
 
 namespace tt {
 namespace {
@@ -188,27 +186,7 @@ TEST_F(DataManagerTest, QuitWithoutSaveOnQuitStillClearsTheLevelPick) {
   EXPECT_FALSE(fs::exists(dir / "GameData.gd"));
 }
 
-// Runs body as a user the file permissions apply to (root reads everything): in a child that
-// drops to "nobody" when the tests run as root. Failures inside show in the child's output.
-void AsPlayer(const std::function<void()>& body) {
-  if (::getuid() != 0) return body();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
-    try {
-      body();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "exception: %s\n", e.what());
-      _exit(2);
-    }
-    _exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged part failed (3: could not drop to nobody)";
-}
+using test::AsPlayer;
 
 std::vector<uint8_t> FileBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -98,6 +98,44 @@ TEST_F(FileExtendTest, SaveReplacesTheFileWholeAndLoadsItBack) {
   EXPECT_EQ(LogCount("[LoadData] Done: GameData"), 1);
 }
 
+TEST_F(FileExtendTest, ASaveTheReaderWouldRefuseIsNotWrittenAndThePreviousOneStays) {
+  GameData good;
+  good.user->coin = 5;
+  ASSERT_TRUE(FileExtend::SaveData("GameData", good));
+  const std::string before = ReadAll(dir / "GameData.gd");
+  auto withItems = [](size_t n) {
+    GameData g;
+    g.walls.resize(n);
+    for (size_t i = 0; i < n; ++i) g.walls[i].id = "w" + std::to_string(i);
+    return g;
+  };
+  struct Case {
+    const char* name;
+    std::function<GameData()> make;
+  };
+  const Case cases[] = {
+      {"a 70,000-character name", [] {
+         GameData g;
+         g.user->name = std::string(70000, 'n');
+         return g;
+       }},
+      {"24,000 items", [&] { return withItems(24000); }},
+      {"a million items", [&] { return withItems(1000000); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int errors = LogCount("[SaveData] Exception: GameData", LogLevel::Error);
+    EXPECT_FALSE(FileExtend::SaveData("GameData", c.make()));
+    EXPECT_EQ(LogCount("[SaveData] Exception: GameData", LogLevel::Error), errors + 1);
+    EXPECT_EQ(ReadAll(dir / "GameData.gd"), before);
+  }
+  // Just inside the limits a save is written and reads back.
+  ASSERT_TRUE(FileExtend::SaveData("GameData", withItems(4000)));
+  auto loaded = FileExtend::LoadData<GameData>("GameData");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->walls.size(), 4000u);
+}
+
 TEST_F(FileExtendTest, MissingForeignAndTruncatedFilesLoadAsNothing) {
   EXPECT_FALSE(FileExtend::LoadData<GameData>("GameData"));
   EXPECT_EQ(LogCount("[LoadData] Error GameData NOT found", LogLevel::Warning), 1);
