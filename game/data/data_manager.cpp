@@ -11,6 +11,7 @@
 #include "engine/core/stored_settings.h"
 #include "engine/core/time.h"
 #include "engine/platform/data_folder.h"
+#include "engine/sdk/crash_reporter.h"
 #include "game/data/data_hooks.h"
 #include "game/data/game_data_codec.h"
 #include "game/bus/game_state_manager.h"
@@ -98,7 +99,7 @@ void ReportProgressProblem(const std::string& text, const std::string& details) 
   auto& shown = S().problemsShown;
   if (std::find(shown.begin(), shown.end(), text) != shown.end()) return;
   shown.push_back(text);
-  Log::Error("[DataManager] " + details);
+  CrashReporter::RecordNonFatal("[DataManager] " + details);
   DataHooks::Current().ShowProgressProblem(text);
 }
 
@@ -236,7 +237,7 @@ void DataManager::Load() {
   } else if (!recovery.keptAside.empty() && !saved) {
     ReportProgressProblem(kProgressKeptAside, "the save and its backup could not be read and were kept aside: " + recovery.problem);
   } else if (!recovery.keptAside.empty()) {
-    Log::Error("[DataManager] the save could not be read and was kept aside; its backup was loaded: " + recovery.problem);
+    CrashReporter::RecordNonFatal("[DataManager] the save could not be read and was kept aside; its backup was loaded: " + recovery.problem);
   }
   if (saved) {
     if (!saved->walls.empty()) s.skins->ConvertToData(saved->walls);
