@@ -81,9 +81,15 @@ void SoundManager::Index(const std::string& name, AudioClipPtr clip) {
 void SoundManager::LoadAllSounds(const std::string& path) {
   const std::string folder = Folder(path);
   size_t usable = 0;
-  for (const auto& asset : Resources::LoadAll(folder)) {
-    if (AudioClipPtr clip = ClipOf(asset)) {
-      Index(NameOf(asset->key()), std::move(clip));
+  for (const AssetEntry* e : AssetSystem::Current().catalog().InFolder(folder)) {
+    if (e->type != AssetType::Audio) continue;
+    // A name already indexed keeps its clip, so its file need not be read again.
+    if (S().allSounds.count(NameOf(e->key))) {
+      ++usable;
+      continue;
+    }
+    if (AudioClipPtr clip = ClipOf(Resources::Load(e->key))) {
+      Index(NameOf(e->key), std::move(clip));
       ++usable;
     }
   }
@@ -93,8 +99,12 @@ void SoundManager::LoadAllSounds(const std::string& path) {
 Sequence SoundManager::DOLoadAllSounds(std::string path) {
   const std::string folder = Folder(path);
   std::vector<std::pair<std::string, AssetHandle>> loads;
-  for (const AssetEntry* e : AssetSystem::Current().catalog().InFolder(folder))
-    if (e->type == AssetType::Audio) loads.emplace_back(e->key, Resources::LoadAsync(e->key));
+  size_t known = 0;
+  for (const AssetEntry* e : AssetSystem::Current().catalog().InFolder(folder)) {
+    if (e->type != AssetType::Audio) continue;
+    if (S().allSounds.count(NameOf(e->key))) ++known;
+    else loads.emplace_back(e->key, Resources::LoadAsync(e->key));
+  }
   auto handles = std::make_shared<std::vector<std::pair<std::string, AssetHandle>>>(std::move(loads));
   WaitUntil loaded{[handles] {
     for (auto& [key, h] : *handles)
@@ -102,7 +112,7 @@ Sequence SoundManager::DOLoadAllSounds(std::string path) {
     return true;
   }};
   co_await std::move(loaded);
-  size_t usable = 0;
+  size_t usable = known;
   // Indexed in catalog order, as the synchronous load does, whatever order the files arrived in.
   for (auto& [key, h] : *handles) {
     if (AudioClipPtr clip = h.IsValid() ? ClipOf(h.asset()) : nullptr) {

@@ -61,12 +61,19 @@ class AudioTest : public AppTest {
   }
   void Run(double seconds) { app.RunFrames(static_cast<int64_t>(std::lround(seconds * 60))); }
 
-  // Packs the given keys ("Sounds/a") as short WAVs in a catalog of the test's own.
+  // Packs the given keys ("Sounds/a") as short WAVs in a catalog of the test's own; a negative
+  // length packs a file that is not sound at all.
   void PackSounds(const std::vector<std::pair<std::string, double>>& sounds) {
     std::string json = R"({"assets": [)";
     for (size_t i = 0; i < sounds.size(); ++i) {
       auto& [key, seconds] = sounds[i];
-      WriteWav(app.dataDir() / "packed" / (key + ".wav"), seconds);
+      const auto file = app.dataDir() / "packed" / (key + ".wav");
+      if (seconds >= 0) {
+        WriteWav(file, seconds);
+      } else {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "not a sound";
+      }
       if (i) json += ",";
       json += R"({"key": ")" + key + R"(", "type": "audio", "path": "packed/)" + key + R"(.wav"})";
     }

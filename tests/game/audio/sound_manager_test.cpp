@@ -66,13 +66,18 @@ TEST_F(SoundTest, TheBootIndexHoldsEverySoundTheBuildMade) {
 }
 
 TEST_F(SoundTest, AWrongFolderIsLoggedAndLeavesTheIndexAlone) {
-  PackSounds({{"Sounds/sfx_a", 0.1}, {"Alt/sfx_a", 0.3}, {"Alt/sfx_b", 0.1}});
+  PackSounds({{"Sounds/sfx_a", 0.1}, {"Sounds/sfx_bad", -1}, {"Alt/sfx_a", 0.3}, {"Alt/sfx_b", 0.1}, {"Broken/sfx_c", -1}});
   MakePlayer();
   SoundManager::LoadAllSounds("");
   AudioClipPtr first = SoundManager::allSounds().at("sfx_a");
+  EXPECT_EQ(SoundManager::allSounds().count("sfx_bad"), 0u) << "a broken file is skipped";
+  EXPECT_EQ(Logged("is not correct"), 0);
   SoundManager::LoadAllSounds("Nowhere");
   RunIndex("Nowhere");
+  SoundManager::LoadAllSounds("Broken");
+  RunIndex("Broken");
   EXPECT_EQ(Logged("[LoadAllSounds] Nowhere is not correct!?"), 2);
+  EXPECT_EQ(Logged("[LoadAllSounds] Broken is not correct!?"), 2);
   EXPECT_EQ(SoundManager::allSounds().size(), 1u);
   // A second folder adds its new names; a name already indexed keeps its first clip.
   RunIndex("Alt");
