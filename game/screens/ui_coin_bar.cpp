@@ -62,6 +62,8 @@ UICoinBar* UICoinBar::Create(Transform& canvas) {
   counter->number = number;
 
   auto* bar = anim->gameObject()->AddComponent<UICoinBar>();
+  // Reachable before its first showing (the object stays inactive until then).
+  S().instance = bar;
   bar->anim = anim;
   bar->number = number;
   bar->counter = counter;

@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/core/tween.h"
 #include "engine/render/sprite.h"
+#include "engine/sdk/crash_reporter.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -44,7 +45,7 @@ struct GameOverStatics {
 };
 GameOverStatics& S() { return App::Current().Statics<GameOverStatics>(); }
 
-void RecordNonFatal(const std::string& text) { Log::Error(text); }
+void RecordNonFatal(const std::string& text) { CrashReporter::RecordNonFatal(text); }
 
 // A burst of paper bits falling over the win, on real time.
 class ConfettiBurst : public Component {
@@ -172,6 +173,8 @@ UIGameOver* UIGameOver::Create(Transform& canvas) {
   UIAnimation* anim = ScreenPanel("GameOver", canvas, UIAnimation::NavigationType::Screen);
   auto* root = static_cast<RectTransform*>(anim->transform());
   auto* screen = root->gameObject()->AddComponent<UIGameOver>();
+  // Reachable before its first showing (the object stays inactive until then).
+  S().instance = screen;
   screen->anim = anim;
 
   Image* dim = UIBuilder::RoundedImage("Dim", root, {0, 0}, Theme::Overlay, 0);

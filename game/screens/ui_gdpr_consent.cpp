@@ -55,6 +55,8 @@ UIGDPRConsent* UIGDPRConsent::Create(Transform& canvas) {
   UIBuilder::Place(deny->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 56});
 
   auto* popup = anim->gameObject()->AddComponent<UIGDPRConsent>();
+  // Reachable before its first showing (the object stays inactive until then).
+  S().instance = popup;
   popup->_animation = anim;
   popup->allowButton = allow;
   popup->denyButton = deny;

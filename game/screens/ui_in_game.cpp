@@ -184,6 +184,8 @@ UIInGame* UIInGame::Create(Transform& canvas) {
   templates->gameObject()->SetActive(false);
 
   auto* screen = root->gameObject()->AddComponent<UIInGame>();
+  // Reachable before its first showing (the object stays inactive until then).
+  S().instance = screen;
   screen->anim = anim;
   screen->touchPanel = touch->gameObject();
   screen->pauseButton = pause;

@@ -89,6 +89,8 @@ UIMainScreen* UIMainScreen::Create(Transform& canvas) {
   UIAnimation* anim = ScreenPanel("MainScreen", canvas, UIAnimation::NavigationType::Screen);
   auto* root = static_cast<RectTransform*>(anim->transform());
   auto* screen = root->gameObject()->AddComponent<UIMainScreen>();
+  // Reachable before its first showing (the object stays inactive until then).
+  S().instance = screen;
   screen->anim = anim;
 
   // A tap on the room (behind the buttons) changes the character's animation.

@@ -46,6 +46,8 @@ UIPause* UIPause::Create(Transform& canvas) {
   UIBuilder::Place(home->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 70});
 
   auto* pause = anim->gameObject()->AddComponent<UIPause>();
+  // Reachable before its first showing (the object stays inactive until then).
+  S().instance = pause;
   pause->anim = anim;
   pause->resumeButton = resume;
   pause->backButton = home;

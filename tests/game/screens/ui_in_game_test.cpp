@@ -1,0 +1,124 @@
+#include "engine/core/tween.h"
+#include "tests/game/screens/screens_fixture.h"
+
+namespace tt {
+namespace {
+
+class InGameTest : public test::ScreensTest {
+ protected:
+  void Playing() {
+    GameStateManager::Play();
+    inGame->Show();
+    Run(0.6);
+  }
+};
+
+TEST_F(InGameTest, PauseAndResumeThroughTheButtons) {
+  Playing();
+  EXPECT_TRUE(Shown("Canvas/InGame/TopBar/BtnPause"));
+  EXPECT_FALSE(Shown("Canvas/InGame/TopBar/BtnResume"));
+  Tap("Canvas/InGame/TopBar/BtnPause");
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Pause);
+  EXPECT_TRUE(Shown("Canvas/InGame/TopBar/BtnResume"));
+  EXPECT_TRUE(Shown("Canvas/InGame/TopBar/BtnBack"));
+  pause->Show();
+  Run(0.6);
+  Tap("Canvas/Pause/Card/BtnResume");
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
+  EXPECT_FALSE(Shown("Canvas/InGame/TopBar/BtnResume"));
+  // The pause screen answers only while paused: a late tap while it hides does nothing.
+  pause->Ins_BtnBack();
+  pause->Ins_BtnResume();
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
+}
+
+TEST_F(InGameTest, HomeFromThePauseEndsAReplay) {
+  Playing();
+  user().selectedLevel = 3;
+  GameStateManager::Pause();
+  pause->Show();
+  Run(0.6);
+  Tap("Canvas/Pause/Card/BtnHome");
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle);
+  EXPECT_EQ(user().selectedLevel, -1);
+}
+
+TEST_F(InGameTest, TheBackButtonDoesNothingUnlessPaused) {
+  Playing();
+  Button* back = driver->Find("Canvas/InGame/TopBar")->transform()->Find("BtnBack")->gameObject()->GetComponent<Button>();
+  back->onClick.Invoke();
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
+  GameStateManager::Pause();
+  Tap("Canvas/InGame/TopBar/BtnBack");
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle);
+}
+
+TEST_F(InGameTest, LevelNumbersFollowThePlayMode) {
+  Playing();
+  struct Case {
+    PlayMode mode;
+    int level, selected, dop, selectedDop;
+    bool premium;
+    int premiumLevel;
+    const char* current;
+    const char* next;
+  };
+  const Case cases[] = {
+      {PlayMode::DOP, 0, -1, 4, -1, false, -1, "5", "6"},
+      {PlayMode::DOP, 0, -1, 4, 1, false, -1, "2", "3"},
+      {PlayMode::ABChoice, 6, -1, 0, -1, false, -1, "7", "8"},
+      {PlayMode::ABChoice, 6, 2, 0, -1, false, -1, "3", "4"},
+      {PlayMode::ABChoice, 6, -1, 0, -1, true, 1, "2", "3"},
+  };
+  for (const Case& c : cases) {
+    DataManager::flags().playMode = c.mode;
+    user().level = c.level;
+    user().selectedLevel = c.selected;
+    user().dopLevel = c.dop;
+    user().selectedDopLevel = c.selectedDop;
+    user().isInPremiumProgress = c.premium;
+    user().selectedPremiumLevel = c.premiumLevel;
+    EventDispatcher::Instance()->PostEvent(EventID::OnLevelLoaded);
+    EXPECT_EQ(TextAt("Canvas/InGame/TopBar/Level/Current"), c.current);
+    EXPECT_EQ(TextAt("Canvas/InGame/TopBar/Level/Next"), c.next);
+    GameStateManager::Complete();  // the next level's options are made afresh
+    GameStateManager::Play();
+  }
+}
+
+TEST_F(InGameTest, OneMarkerPerStepMadeOncePerLevel) {
+  Playing();
+  auto* bus = EventDispatcher::Instance();
+  bus->PostEvent(EventID::OnLevelReady, 3);
+  bus->PostEvent(EventID::OnLevelReady, 3);  // a restart of the same level
+  EXPECT_EQ(inGame->allProgress.size(), 3u);
+  EXPECT_TRUE(Shown("Canvas/InGame/TopBar/Level/Progress/Step2"));
+  bus->PostEvent(EventID::OnSelectTrueEnding);
+  EXPECT_TRUE(Shown("Canvas/InGame/TopBar/Level/Progress/Step0/Fill"));
+  bus->PostEvent(EventID::OnPassLevel);
+  EXPECT_TRUE(inGame->allProgress.empty());
+  EXPECT_FALSE(Shown("Canvas/InGame/TopBar/Level/Progress/Step0"));
+  bus->PostEvent(EventID::OnLevelReady, 2);
+  EXPECT_EQ(inGame->allProgress.size(), 2u);
+}
+
+TEST_F(InGameTest, TheAnswersShowAfterThePrologueAndShrinkASecondAfterAnAnswer) {
+  Playing();
+  auto* bus = EventDispatcher::Instance();
+  Transform* box = inGame->optionsSelections.get();
+  EXPECT_FALSE(box->gameObject()->activeSelf());
+  bus->PostEvent(EventID::OnPrologueDone);
+  EXPECT_TRUE(box->gameObject()->activeSelf());
+  Run(0.6);
+  EXPECT_NEAR(box->localScale().x, 1.f, 1e-3);
+  bus->PostEvent(EventID::OnSelectFalseEnding);
+  Run(0.9);
+  EXPECT_NEAR(box->localScale().x, 1.f, 1e-3);
+  Run(0.7);
+  EXPECT_NEAR(box->localScale().x, 0.f, 1e-3);
+  GameStateManager::GameOver();
+  EXPECT_FALSE(box->gameObject()->activeSelf());
+}
+
+}  // namespace
+}  // namespace tt
