@@ -537,6 +537,182 @@ Buffer Oohs(uint64_t seed, double seconds, int voices) {
   return b;
 }
 
+
+// ---- ambiences: the quiet loops under a level's scene --------------------------------------------
+
+constexpr double kAmbience = 24;  // seconds of every ambience loop
+constexpr double kBedFade = 3;    // the bed's extra length, crossfaded over its own start
+
+// A steady bed, rendered kBedFade seconds past the loop with equal-power fades at both ends, so
+// folding the end over the start crossfades the bed into itself with no seam and no dip.
+void AddBed(Buffer& b, std::vector<float> mono, float gain, float pan) {
+  const size_t loop = Samples(kAmbience), fade = Samples(kBedFade);
+  mono.resize(loop + fade, 0.f);
+  for (size_t i = 0; i < fade; ++i) {
+    double x = static_cast<double>(i) / static_cast<double>(fade);
+    mono[i] *= static_cast<float>(std::sin(kPi / 2 * x));
+    mono[loop + i] *= static_cast<float>(std::cos(kPi / 2 * x));
+  }
+  b.AddMono(mono, 0, gain, pan);
+}
+
+// Noise through a filter whose cutoff (low pass) or centre (band pass) and level follow time.
+template <class Hz, class Amp>
+std::vector<float> Wind(double seconds, bool band, double q, Rng& rng, Hz hz, Amp amp) {
+  std::vector<float> out(Samples(seconds));
+  Svf f;
+  for (size_t i = 0; i < out.size(); ++i) {
+    double t = static_cast<double>(i) / kRate;
+    if (i % 32 == 0) f.Set(hz(t), q);
+    f.Run(rng.Noise());
+    out[i] = (band ? f.band : f.low) * static_cast<float>(amp(t));
+  }
+  return out;
+}
+
+// Folds the loop and leaves it ready: the room's tail wraps round to the start as on repeat.
+Buffer CloseLoop(Buffer b, float wet, double room) {
+  b = WithRoom(std::move(b), wet, room, 0.5);
+  b.FoldLoop(Samples(kAmbience));
+  return b;
+}
+
+std::vector<float> Chirp(double len, double from, double to, double wobble, Rng& rng) {
+  double rate = rng.Range(35, 60);
+  return Sweep(len, Osc::Sine,
+               [=](double t) {
+                 double x = t / len;
+                 return (from + (to - from) * x * x) * (1 + wobble * std::sin(2 * kPi * rate * t));
+               },
+               [len](double t) {
+                 double e = std::sin(kPi * std::min(1.0, t / len));
+                 return e * e;
+               });
+}
+
+Buffer AmbPark() {
+  // A sunny park: a breeze in the trees and small birds calling here and there.
+  Buffer b;
+  Rng rng(301);
+  const double span = kAmbience + kBedFade;
+  for (float pan : {-0.6f, 0.6f})
+    AddBed(b, Wind(span, false, 0.7, rng, [](double t) { return 700 + 300 * std::sin(2 * kPi * t / 8); },
+                   [](double t) { return 0.7 + 0.3 * std::sin(2 * kPi * t / 12 + 1); }),
+           0.5f, pan);
+  for (double t = rng.Range(0.2, 1.0); t < kAmbience; t += rng.Range(1.2, 3.2)) {
+    // One bird's phrase: two to five quick chirps around its own pitch.
+    double base = rng.Range(2600, 4200);
+    float pan = static_cast<float>(rng.Range(-0.8, 0.8));
+    float gain = static_cast<float>(rng.Range(0.08, 0.16));
+    int chirps = 2 + static_cast<int>(rng.Range(0, 4));
+    double at = t;
+    for (int c = 0; c < chirps; ++c) {
+      double len = rng.Range(0.05, 0.11);
+      double from = base * rng.Range(0.9, 1.1), to = base * rng.Range(1.1, 1.45);
+      b.AddMono(Chirp(len, from, to, 0.04, rng), Samples(at), gain, pan);
+      at += len + rng.Range(0.03, 0.08);
+    }
+  }
+  return CloseLoop(std::move(b), 0.25f, 0.6);
+}
+
+Buffer AmbNight() {
+  // A warm night outdoors: crickets at two pitches, a low wind, and now and then an owl.
+  Buffer b;
+  Rng rng(311);
+  const double span = kAmbience + kBedFade;
+  for (float pan : {-0.5f, 0.5f})
+    AddBed(b, Wind(span, false, 0.6, rng, [](double) { return 350; },
+                   [](double t) { return 0.8 + 0.2 * std::sin(2 * kPi * t / 6); }),
+           0.45f, pan);
+  for (auto [hz, pan, every] : {std::tuple{4400.0, -0.5f, 0.52}, std::tuple{5100.0, 0.45f, 0.61}}) {
+    for (double t = rng.Range(0, 0.3); t < kAmbience; t += every * rng.Range(0.92, 1.08)) {
+      for (int p = 0; p < 3; ++p) {
+        auto pulse = Sweep(0.014, Osc::Sine, [hz](double) { return hz; },
+                           [](double x) { return std::sin(kPi * std::min(1.0, x / 0.014)); });
+        b.AddMono(pulse, Samples(t + p * 0.026), 0.05f, pan);
+      }
+    }
+  }
+  for (double t : {5.0, 16.5}) {
+    // "Hoo ... hoo-hoo", far off.
+    for (auto [at, len] : {std::pair{0.0, 0.45}, std::pair{0.75, 0.22}, std::pair{1.02, 0.4}}) {
+      auto hoo = Sweep(len, Osc::Sine, [](double x) { return 390 - 25 * x; },
+                       [len](double x) { return Rise(x, 0.06) * std::min(1.0, (len - x) / 0.12); });
+      b.AddMono(hoo, Samples(t + at), 0.12f, -0.3f);
+    }
+  }
+  return CloseLoop(std::move(b), 0.35f, 0.7);
+}
+
+Buffer AmbBeach() {
+  // The seaside: waves rolling in every six seconds, and gulls far away.
+  Buffer b;
+  Rng rng(321);
+  const double span = kAmbience + kBedFade;
+  // A wave: swells for two seconds, breaks, then drains away; six seconds a wave, so the loop
+  // holds four and the crossfade meets the same point of a wave.
+  auto swell = [](double t) {
+    double x = std::fmod(t, 6.0);
+    return x < 2.2 ? 0.4 + 0.6 * std::pow(x / 2.2, 2) : 0.4 + 0.6 * std::exp(-(x - 2.2) / 1.3);
+  };
+  for (auto [pan, shift] : {std::pair{-0.5f, 0.0}, std::pair{0.5f, 0.8}})
+    AddBed(b, Wind(span, false, 0.8, rng, [&, shift](double t) { return 350 + 2200 * swell(t + shift); },
+                   [&, shift](double t) { return swell(t + shift); }),
+           0.8f, pan);
+  for (double t : {3.1, 11.6, 19.2}) {
+    // "Kee-ow": a bright cry that rises and falls.
+    float pan = static_cast<float>(rng.Range(-0.7, 0.7));
+    for (int call = 0; call < 2; ++call) {
+      double len = 0.42;
+      auto cry = Sweep(len, Osc::Saw,
+                       [len](double x) { double u = x / len; return 1300 + 700 * std::sin(kPi * std::min(1.0, u * 1.4)) - 300 * u; },
+                       [len](double x) { return Rise(x, 0.03) * std::min(1.0, (len - x) / 0.15); });
+      Svf f;
+      f.Set(2200, 2.5);
+      for (auto& v : cry) {
+        f.Run(v);
+        v = f.band;
+      }
+      b.AddMono(cry, Samples(t + call * 0.55), 0.09f, pan);
+    }
+  }
+  return CloseLoop(std::move(b), 0.3f, 0.7);
+}
+
+Buffer AmbSnow() {
+  // A snowy day: wind whistling softly round the corners, a far sleigh bell now and then.
+  Buffer b;
+  Rng rng(331);
+  const double span = kAmbience + kBedFade;
+  for (auto [pan, phase] : {std::pair{-0.6f, 0.0}, std::pair{0.6f, 2.0}})
+    AddBed(b, Wind(span, true, 2.5, rng, [phase](double t) { return 500 + 350 * std::sin(2 * kPi * t / 8 + phase); },
+                   [phase](double t) { return 0.65 + 0.35 * std::sin(2 * kPi * t / 12 + phase); }),
+           0.9f, pan);
+  for (double t = 1.5; t < kAmbience; t += rng.Range(3.5, 6)) {
+    float pan = static_cast<float>(rng.Range(-0.6, 0.6));
+    for (int k = 0; k < 4; ++k)
+      b.Add(Play({{0, 100 + (k % 2) * 3, 0.05, Instrument::Bell, 0.06f, pan}}, 340 + k), Samples(t + k * 0.09));
+  }
+  return CloseLoop(std::move(b), 0.4f, 0.75);
+}
+
+Buffer AmbRoom() {
+  // Indoors: a quiet room and a wall clock ticking once a second (tick, tock).
+  Buffer b;
+  Rng rng(351);
+  AddBed(b, Wind(kAmbience + kBedFade, false, 0.5, rng, [](double) { return 250; }, [](double) { return 1.0; }), 0.6f, 0);
+  for (int i = 0; i < static_cast<int>(kAmbience); ++i) {
+    Buffer tick = Play({{0, i % 2 ? 79 : 84, 0.01, Instrument::Wood, 0.35f, 0.25f}}, 360 + (i % 2));
+    for (auto* ch : {&tick.l, &tick.r}) {
+      OnePole lp(2500);  // a clock across the room, not at the ear
+      for (auto& v : *ch) v = lp.Low(v);
+    }
+    b.Add(tick, Samples(i + 0.25));
+  }
+  return CloseLoop(std::move(b), 0.2f, 0.4);
+}
+
 }  // namespace
 
 const std::vector<EffectRecipe>& Effects() {
@@ -579,6 +755,15 @@ const std::vector<EffectRecipe>& Effects() {
       {"sfx_locked", 0.6f, Locked},
   };
   return kEffects;
+}
+
+const std::vector<EffectRecipe>& Ambiences() {
+  static const std::vector<EffectRecipe> kAmbiences = {
+      {"Ambience/amb_park", 0.45f, AmbPark},   {"Ambience/amb_night", 0.45f, AmbNight},
+      {"Ambience/amb_beach", 0.45f, AmbBeach}, {"Ambience/amb_snow", 0.45f, AmbSnow},
+      {"Ambience/amb_room", 0.45f, AmbRoom},
+  };
+  return kAmbiences;
 }
 
 }  // namespace tt::soundgen

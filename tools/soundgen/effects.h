@@ -15,5 +15,7 @@ struct EffectRecipe {
 };
 
 const std::vector<EffectRecipe>& Effects();
+// Quiet seamless loops for a level's background, named with their folder ("Ambience/amb_park").
+const std::vector<EffectRecipe>& Ambiences();
 
 }  // namespace tt::soundgen

@@ -2,8 +2,8 @@
 //
 //   soundgen --out DIR --scores DIR [--only NAME] [--levels]
 //
-// Effects go to DIR/Sounds/<name>.wav (the folder the sound player indexes), each score to the
-// path its `name` line gives (DIR/Bgm/..., DIR/tracks/...). DIR/manifest.tsv, written last, lists
+// Effects go to DIR/Sounds/<name>.wav (the folder the sound player indexes), the ambience loops
+// to DIR/Ambience/, each score to the path its `name` line gives (DIR/Bgm/..., DIR/tracks/...). DIR/manifest.tsv, written last, lists
 // every file with its length; the build uses it as the stamp of a complete run (.tsv, so the
 // asset catalog does not take it for game content). --levels prints
 // how loud each part of each score is against its mix, for balancing.
@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
 
   std::vector<Job> jobs;
   for (const auto& e : Effects()) jobs.push_back({"Sounds/" + e.name, e.peak, e.make, true});
+  for (const auto& e : Ambiences()) jobs.push_back({e.name, e.peak, e.make, false});
   std::vector<fs::path> scoreFiles;
   for (const auto& entry : fs::directory_iterator(scores))
     if (entry.path().extension() == ".score") scoreFiles.push_back(entry.path());

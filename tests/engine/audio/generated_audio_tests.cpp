@@ -35,7 +35,8 @@ TEST(GeneratedAudio, EveryNameTheGamePlaysIsGenerated) {
       "Sounds/sfx_pop", "Sounds/sfx_coin", "Sounds/sfx_spin", "Sounds/sfx_reward", "Sounds/sfx_option_appear",
       "Sounds/sfx_option_pick", "Sounds/sfx_magic", "Sounds/sfx_buy", "Sounds/sfx_equip", "Sounds/sfx_wheel_stop",
       "Sounds/sfx_gift_open", "Sounds/sfx_coins_fly", "Sounds/sfx_popup_open", "Sounds/sfx_popup_close",
-      "Sounds/sfx_locked", "Bgm/Bgm Gameplay 01",
+      "Sounds/sfx_locked", "Ambience/amb_park", "Ambience/amb_night", "Ambience/amb_beach", "Ambience/amb_snow",
+      "Ambience/amb_room", "Bgm/Bgm Gameplay 01",
       "Bgm/Bgm Gameplay 02", "Bgm/Bgm Gameplay 03", "tracks/home_01", "tracks/home_02"};
   for (const char* n : names) EXPECT_TRUE(files.count(std::string(n) + ".wav")) << n;
   for (int i = 1; i <= 3; ++i) {
