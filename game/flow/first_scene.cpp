@@ -21,6 +21,7 @@
 #include "game/flow/splash_screen.h"
 #include "game/flow/touch_panel_event_script.h"
 #include "game/flow/ui_load_game.h"
+#include "game/services/firebase_manager.h"
 #include "game/ui/localization/localized_manager.h"
 #include "game/ui/ui_builder.h"
 #include "game/ui/ui_manager.h"
@@ -47,6 +48,7 @@ T* Manager(const char* name) {
 // The data layer's outside services, plugged once for the run.
 void PlugDataHooks() {
   DataHooks& hooks = DataHooks::Current();
+  hooks.setUserProperty = [](const std::string& name, const std::string& value) { FirebaseManager::SetUser(name, value); };
   hooks.showErrorToast = [](const std::string& text) { UIToast::ShowError(text); };
   hooks.deleteScreenshot = [] { UIManager::DelScreenShot(); };
   // The save and the version line must agree on the build, or every start would read as an update.
@@ -76,6 +78,7 @@ void BuildFirstScene(Scene&) {
   Manager<MusicManager>("MusicManager");
   Manager<SoundManager>("SoundManager");
   Manager<AdsManager>("AdsManager");
+  Manager<FirebaseManager>("FirebaseManager");
 
   UIRoot root = UIRoot::Build();
   PlugDataHooks();

@@ -2,12 +2,16 @@
 
 #include <cmath>
 #include <memory>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/tween.h"
+#include "game/util/enum_names.h"
 #include "game/ads/ads_manager.h"
 #include "game/audio/music_manager.h"
 #include "game/audio/sound_manager.h"
@@ -16,6 +20,9 @@
 #include "game/data/game_config.h"
 #include "game/data/user_data.h"
 #include "game/flow/load_game_content.h"
+#include "game/services/firebase_manager.h"
+#include "game/services/remote_settings.h"
+#include "game/util/main_thread_dispatcher.h"
 #include "game/flow/scene_helper.h"
 #include "game/flow/ui_load_game.h"
 #include "game/ui/popup_mes.h"
@@ -29,6 +36,19 @@ constexpr const char* kIdleScene = "2_Idle";
 
 // "sfx_crowd_applause_0" + 1..3: one of the three takes.
 std::string OneOfThree(const std::string& stem) { return stem + std::to_string(Random::Range(1, 4)); }
+
+// The configuration record as one JSON line, for the developer log.
+std::string ConfigJson(GameConfig* config) {
+  if (!config) return "null";
+  nlohmann::ordered_json j;
+  VisitGameConfigFields(*config, [&j](const char* name, const auto& value) {
+    using V = std::decay_t<decltype(value)>;
+    if constexpr (std::is_enum_v<V>) j[name] = static_cast<int64_t>(value);
+    else if constexpr (std::is_arithmetic_v<V> || std::is_same_v<V, std::string>) j[name] = value;
+    else j[name] = nlohmann::json(value);
+  });
+  return j.dump();
+}
 
 }  // namespace
 
@@ -236,7 +256,7 @@ Sequence GameUIManager::LoadGameData() {
   co_await AdsManager::DOInit();
   co_await WaitForConsent();
   //@NOTIFI
-  //@FIREBASE
+  co_await CheckServicesAndFetchRemote();
 
   UserData& u = *DataManager::UserData();
   const int bundle = UIManager::instance() ? UIManager::instance()->BundleVersion() : DataHooks::Current().BuildNumber();
@@ -259,6 +279,39 @@ Sequence GameUIManager::LoadGameData() {
     ForeUpdate();
   }
   Log::Info("loadGameIn: " + std::to_string(static_cast<int64_t>(SecondsSinceStart())) + "s");
+}
+
+Sequence GameUIManager::CheckServicesAndFetchRemote() {
+  GameConfig* config = DataManager::GameConfig();
+  // Sequences are named before they are awaited: GCC 12 destroys temporaries built inside a
+  // co_await expression twice.
+  RemoteDefaults defaults = config ? RemoteSettings::DefaultsFrom(*config) : RemoteDefaults{};
+  Sequence check = FirebaseManager::DoCheckStatus(std::move(defaults), 5.f);
+  co_await std::move(check);
+  // The fetch may answer from a service thread: the record is written on the main thread only, and
+  // the start-up goes on once it has been.
+  auto written = std::make_shared<bool>(false);
+  std::function<void(FirebaseStatus)> onFetched = [written](FirebaseStatus status) {
+        if (!MainThreadDispatcher::Exists()) {
+          *written = true;
+          return;
+        }
+        MainThreadDispatcher::Instance().Enqueue([written, status] {
+          GameConfig* c = DataManager::GameConfig();
+          if (status == FirebaseStatus::Success && DataManager::UserData() && c) RemoteSettings::ApplyTo(*c);
+          Log::Info("DoFetchRemoteData_" + std::string(EnumName(status)) + " " + ConfigJson(c));
+          *written = true;
+        });
+      };
+  Sequence fetch = FirebaseManager::DoFetchRemoteData(std::move(onFetched), 12.0, 2.5f);
+  co_await std::move(fetch);
+  // The answer comes once on every path; the wait is bounded all the same, so a service that never
+  // answers cannot hold the start-up.
+  double waited = 0;
+  while (!*written && waited < 5) {
+    co_await WaitFrame{};
+    waited += Time::unscaledDeltaTime();
+  }
 }
 
 void GameUIManager::ForeUpdate() { StartSequence(ForeUpdateFlow()); }

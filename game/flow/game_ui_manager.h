@@ -82,6 +82,7 @@ class GameUIManager : public GameManagerBase<GameUIManager> {
   void HideSplash();
   Sequence ForeUpdateFlow();
   Sequence WaitForConsent();
+  Sequence CheckServicesAndFetchRemote();
   double SecondsSinceStart() const;
   static void Show(const WeakRef<UIAnimation>& panel, Action onCompleted = nullptr);
   static void Hide(const WeakRef<UIAnimation>& panel);

@@ -12,7 +12,7 @@
 #include "engine/skeleton/skeleton_animation.h"
 #include "game/audio/music_manager.h"
 #include "game/bus/event_dispatcher_extension.h"
-#include "game/flow/crash_lines.h"
+#include "engine/sdk/crash_reporter.h"
 #include "game/ui/theme.h"
 
 namespace tt {
@@ -112,7 +112,7 @@ void HomeCharacter::Update() {
     Setup(instance);
   } else {
     _failed = true;
-    flow::RecordNonFatal("[HomeCharacter] " + std::string(kKey) + " did not load: " + _handle.error());
+    CrashReporter::RecordNonFatal("[HomeCharacter] " + std::string(kKey) + " did not load: " + _handle.error());
   }
 }
 
@@ -120,7 +120,7 @@ void HomeCharacter::Setup(GameObject* instance) {
   auto* anim = instance->GetComponentInChildren<SkeletonAnimation>();
   if (!anim || !anim->SkeletonData()) {
     _failed = true;
-    flow::RecordNonFatal("[HomeCharacter] " + std::string(kKey) + " has no skeleton");
+    CrashReporter::RecordNonFatal("[HomeCharacter] " + std::string(kKey) + " has no skeleton");
     return;
   }
   // Scale the figure to its height and stand it on the rug.
@@ -146,7 +146,7 @@ void HomeCharacter::PlayIdle(const std::string& name) {
   auto* anim = _handle.instance() ? _handle.instance()->GetComponentInChildren<SkeletonAnimation>() : nullptr;
   if (!anim || !anim->AnimationState()) return;
   if (!anim->AnimationState()->SetAnimation(0, name, true)) {
-    flow::RecordNonFatal("[HomeCharacter] Animation not found: " + name);
+    CrashReporter::RecordNonFatal("[HomeCharacter] Animation not found: " + name);
     return;
   }
   _current = name;

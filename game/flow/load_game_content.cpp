@@ -42,7 +42,8 @@ Sequence LoadGameContent::DoPrepairDataToPlay() {
     co_await WaitFrame{};
   }
   //@MUSIC Stop(nullptr, false, 0.25f)
-  co_await SceneHelper::DoLoadSceneAsync(kBattleScene);
+  Sequence load = SceneHelper::DoLoadSceneAsync(kBattleScene);
+  co_await std::move(load);
   while (!SceneHelper::isLoaded()) co_await WaitFrame{};
   UIToast::Hide(true);
   GameStateManager::Ready(MessageGSReady{});

@@ -3,7 +3,7 @@
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "game/flow/crash_lines.h"
+#include "engine/sdk/crash_reporter.h"
 
 namespace tt {
 
@@ -79,7 +79,7 @@ void SceneHelper::LogLoadedScenes() {
   SceneManager& scenes = App::Current().scenes();
   for (int i = 0; i < scenes.sceneCount(); ++i) {
     Scene* s = scenes.GetSceneAt(i);
-    flow::CrashLog("[Crash check] current scenes " + std::to_string(i) + ": " + (s ? s->name() : std::string()) +
+    CrashReporter::Log("[Crash check] current scenes " + std::to_string(i) + ": " + (s ? s->name() : std::string()) +
                    " isValid " + (s && s->isLoaded() ? "True" : "False"));
   }
 }
@@ -91,33 +91,35 @@ void SceneHelper::ActivateIndexOne() {
 
 Sequence SceneHelper::LoadScene(std::string sceneName) {
   SceneManager& scenes = App::Current().scenes();
-  flow::CrashLog("[Crash check] Scene to load: " + sceneName);
+  CrashReporter::Log("[Crash check] Scene to load: " + sceneName);
 
   if (scenes.sceneCount() >= 2) {
     Scene* previous = scenes.GetSceneAt(1);
     const std::string previousName = previous->name();
-    flow::CrashLog("[Crash check] Scene at index 1: " + previousName);
+    CrashReporter::Log("[Crash check] Scene at index 1: " + previousName);
     std::shared_ptr<AsyncOperation> unload = scenes.UnloadSceneAsync(previous->buildIndex());
     if (unload) {
       while (!unload->isDone()) co_await WaitFrame{};
     } else {
       LogLoadedScenes();
-      flow::RecordNonFatal("[Crash check] Scene at index 1: " + previousName);
+      CrashReporter::RecordNonFatal("[Crash check] Scene at index 1: " + previousName);
     }
   }
 
   if (std::shared_ptr<AsyncOperation> load = scenes.LoadSceneAsync(sceneName, LoadSceneMode::Additive)) {
-    co_await WaitDone(load);
+    Sequence wait = WaitDone(load);
+    co_await std::move(wait);
     ActivateIndexOne();
     co_return;
   }
 
   LogLoadedScenes();
-  flow::RecordNonFatal("[Crash check] Load scene by name failed. Trying to load by index!");
+  CrashReporter::RecordNonFatal("[Crash check] Load scene by name failed. Trying to load by index!");
   for (const SceneData& data : sceneDatas) {
     if (data.sceneName != sceneName) continue;
     if (std::shared_ptr<AsyncOperation> load = scenes.LoadSceneAsync(data.sceneIndex, LoadSceneMode::Additive)) {
-      co_await WaitDone(load);
+      Sequence wait = WaitDone(load);
+      co_await std::move(wait);
       Log::Info("[Crash check] Success loaded by index " + std::to_string(data.sceneIndex));
       ActivateIndexOne();
       co_return;
@@ -125,9 +127,10 @@ Sequence SceneHelper::LoadScene(std::string sceneName) {
     break;  // a listed index that will not load either: the fixed index is the last resort
   }
 
-  flow::RecordNonFatal("[Crash check] Scene not found " + sceneName);
+  CrashReporter::RecordNonFatal("[Crash check] Scene not found " + sceneName);
   if (std::shared_ptr<AsyncOperation> load = scenes.LoadSceneAsync(1, LoadSceneMode::Additive)) {
-    co_await WaitDone(load);
+    Sequence wait = WaitDone(load);
+    co_await std::move(wait);
     Log::Info("[Crash check] Success loaded by fixed index 1");
   } else {
     Log::Error("[Crash check] Build index 1 will not load either");
