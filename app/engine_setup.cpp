@@ -18,6 +18,8 @@ void PrepareEngine(const Options& options) {
 void AttachEngineModules(App& app, const Options& options) {
   // The display pumps the window's events, so it comes first: input then sees this frame's.
   auto& display = app.AddModule<Display>(DisplayOptions{.headless = options.headless});
+  // Headless, nobody sees a frame: only the screenshots are drawn, each when it is taken.
+  display.drawFrames = !options.headless;
   app.AddModule<AudioSystem>(options.headless ? AudioOutput::Silent : AudioOutput::Auto);
   app.AddModule<UISystem>(app);  // brings the input module with it
   // Glyph runs name faces by their place in one font library: the UI lays out with the display's.

@@ -10,6 +10,8 @@
 #include "engine/core/app.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/data_folder_lock.h"
+#include "engine/sdk/crash_reporter.h"
+#include "game/autoplay/autoplay_bot.h"
 #include "game/devtools/gallery.h"
 #include "game/devtools/skeleton_viewer.h"
 #include "game/flow/first_scene.h"
@@ -66,7 +68,19 @@ int main(int argc, char** argv) {
     return rc;
   }
 
+  CrashReporter::Install();
   RegisterGameScenes(app);
+  if (o.autoplay) {
+    AutoplayOptions bot{.levels = *o.autoplay, .policy = *ParseAutoplayPolicy(o.policy), .seed = config.seed};
+    auto& player = app.AddModule<AutoplayBot>(app, bot);
+    app.scenes().LoadScene(0);
+    while (!app.quitRequested() && (!o.frames || app.time().frameCount < *o.frames)) app.Step();
+    app.SendQuit();  // the save is written before the bot reads it back
+    FinishEngineModules(app);
+    std::printf("%s\n", AutoplayBot::ResultJson(player.Result(app)).c_str());
+    std::fflush(stdout);
+    return player.finished() && app.exitCode() == 0 ? 0 : 1;
+  }
   app.scenes().LoadScene(0);
 
   if (o.frames) app.RunFrames(*o.frames);

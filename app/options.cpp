@@ -32,6 +32,8 @@ std::string UsageText() {
       "  --gallery               the widget gallery instead of the game\n"
       "  --list-assets           print every asset key with its type and labels\n"
       "  --view KEY              play a skeleton asset, cycling its animations with the arrow keys\n"
+      "  --autoplay N            a bot plays N levels through the screens, then prints a JSON line\n"
+      "  --policy P              the bot's answers: right (default), wrong, random or ads\n"
       "  --version               print the version and exit\n"
       "  --help                  print this help and exit\n";
 }
@@ -99,6 +101,20 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--view") {
       if (!value(o.viewKey)) break;
       if (o.viewKey.empty()) { r.error = "--view needs an asset key (see --list-assets)"; break; }
+    } else if (a == "--autoplay") {
+      if (!value(v)) break;
+      int n = 0;
+      if (!ParseNumber(v, n) || n < 1 || n > kMaxAutoplayLevels) {
+        r.error = "--autoplay needs a number of levels from 1 to " + std::to_string(kMaxAutoplayLevels) + ", not '" + v + "'";
+        break;
+      }
+      o.autoplay = n;
+    } else if (a == "--policy") {
+      if (!value(o.policy)) break;
+      if (o.policy != "right" && o.policy != "wrong" && o.policy != "random" && o.policy != "ads") {
+        r.error = "--policy is right, wrong, random or ads, not '" + o.policy + "'";
+        break;
+      }
     } else {
       r.error = "unknown option '" + a + "'";
       break;

@@ -24,12 +24,15 @@ struct Options {
   bool gallery = false;
   bool listAssets = false;
   std::string viewKey;
+  std::optional<int> autoplay;        // the bot plays this many levels
+  std::string policy = "right";       // how the bot answers: right, wrong, random, ads
 };
 
 // Bounds of the numeric flags.
 inline constexpr int64_t kMaxFrames = 100'000'000;
 inline constexpr double kMinFixedStep = 0.001;
 inline constexpr double kMaxFixedStep = 1.0;
+inline constexpr int kMaxAutoplayLevels = 100000;
 
 struct ParseResult {
   Options options;

@@ -148,7 +148,12 @@ void Display::PollInput(App& app) {
 }
 
 void Display::Render(App& app) {
-  if (!ok()) return;
+  if (drawFrames) DrawNow(app);
+}
+
+void Display::DrawNow(App& app) {
+  if (!ok() || _drawnFrame == app.time().frameCount) return;
+  _drawnFrame = app.time().frameCount;
   _system->DrawFrame(app);
   _renderer->Present();
   _textures.Prune();

@@ -49,6 +49,10 @@ class Display : public AppModule {
 
   void PollInput(App& app) override;
   void Render(App& app) override;
+  // Draws this frame now if it has not been drawn yet (a screenshot of a frame that was skipped).
+  void DrawNow(App& app);
+  // False skips drawing the frames (a headless run nobody looks at); screenshots still draw theirs.
+  bool drawFrames = true;
   // Handles one event as if it had been pumped (tests inject events this way).
   void HandleEvent(App& app, const SDL_Event& e);
 
@@ -80,6 +84,7 @@ class Display : public AppModule {
   bool _focused = true;
   bool _visible = true;
   bool _paused = false;
+  int64_t _drawnFrame = -1;
 };
 
 }  // namespace tt

@@ -13,6 +13,7 @@ bool SaveScreenshot(App& app, const std::string& path) {
     Log::Warning("[Screenshot] No display to capture: " + path);
     return false;
   }
+  d->DrawNow(app);  // a frame the display skipped is drawn for its picture
   std::string err;
   if (!d->renderer()->SavePng(path, &err)) {
     Log::Warning("[Screenshot] Could not save " + path + ": " + err);

@@ -21,6 +21,12 @@
 #include "game/flow/splash_screen.h"
 #include "game/flow/touch_panel_event_script.h"
 #include "game/flow/ui_load_game.h"
+#include "game/screens/ui_coin_bar.h"
+#include "game/screens/ui_game_over.h"
+#include "game/screens/ui_gdpr_consent.h"
+#include "game/screens/ui_in_game.h"
+#include "game/screens/ui_main_screen.h"
+#include "game/screens/ui_pause.h"
 #include "game/services/firebase_manager.h"
 #include "game/ui/localization/localized_manager.h"
 #include "game/ui/ui_builder.h"
@@ -83,18 +89,26 @@ void BuildFirstScene(Scene&) {
   UIRoot root = UIRoot::Build();
   PlugDataHooks();
 
-  GameObject* screens = UIBuilder::CreateCanvas("GameCanvas", kScreensOrder);
-  TouchPanelEventScript::Create(*screens->transform());
-  GameObject* loading = UIBuilder::CreateCanvas("LoadingCanvas", kLoadingOrder);
-  UILoadGame::Create(*loading->transform());
-  UIAnimation* splash = SplashScreen::Create(*loading->transform());
-  GameObject* consent = UIBuilder::CreateCanvas("ConsentCanvas", kConsentOrder);
-  (void)consent;
+  Transform& screens = *UIBuilder::CreateCanvas("GameCanvas", kScreensOrder)->transform();
+  UIMainScreen* mainScreen = UIMainScreen::Create(screens);
+  UIInGame* inGame = UIInGame::Create(screens);
+  UIPause* pause = UIPause::Create(screens);
+  UIGameOver* gameOver = UIGameOver::Create(screens);
+  UICoinBar* coinBar = UICoinBar::Create(screens);
+  // The in-game screen keeps a full-screen catcher behind its buttons; touches on it start play.
+  if (GameObject* panel = inGame->touchPanel.get()) panel->AddComponent<TouchPanelEventScript>();
+  else TouchPanelEventScript::Create(screens);
+
+  Transform& loading = *UIBuilder::CreateCanvas("LoadingCanvas", kLoadingOrder)->transform();
+  UILoadGame::Create(loading);
+  UIAnimation* splash = SplashScreen::Create(loading);
+  UIGDPRConsent* consent = UIGDPRConsent::Create(*UIBuilder::CreateCanvas("ConsentCanvas", kConsentOrder)->transform());
 
   // Coins fly over the scene to the counter of the coin bar.
   GameObject* coins = GameObject::Create("CoinManager");
   auto* coinManager = coins->AddComponent<CoinManager>();
   coinManager->particle = GameObject::Create("CoinParticles", coins->transform())->AddComponent<ParticleLockAt>();
+  coinBar->AttachTo(*coinManager);
 
   auto* helper = Manager<SceneHelper>("SceneHelper");
   helper->sceneDatas = {{1, GameScenes::kIdle}, {2, GameScenes::kBattle}};
@@ -102,6 +116,12 @@ void BuildFirstScene(Scene&) {
   Manager<GameCoreManager>("GameCoreManager");
   auto* flow = Manager<GameUIManager>("GameUIManager");
   flow->splashScreen = splash;
+  flow->mainScreen = mainScreen;
+  flow->inGameScreen = inGame;
+  flow->pauseScreen = pause;
+  flow->gameOverScreen = gameOver;
+  flow->gdprConsentPopup = consent;
+  flow->coinScreen = coinBar;
   (void)root;
 }
 

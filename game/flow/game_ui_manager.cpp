@@ -20,6 +20,12 @@
 #include "game/data/game_config.h"
 #include "game/data/user_data.h"
 #include "game/flow/load_game_content.h"
+#include "game/screens/ui_coin_bar.h"
+#include "game/screens/ui_game_over.h"
+#include "game/screens/ui_gdpr_consent.h"
+#include "game/screens/ui_in_game.h"
+#include "game/screens/ui_main_screen.h"
+#include "game/screens/ui_pause.h"
 #include "game/services/firebase_manager.h"
 #include "game/services/remote_settings.h"
 #include "game/util/main_thread_dispatcher.h"
@@ -52,6 +58,8 @@ std::string ConfigJson(GameConfig* config) {
 
 }  // namespace
 
+UIMainScreen* GameUIManager::MainScreen() { return instance() ? instance()->mainScreen.get() : nullptr; }
+UIGameOver* GameUIManager::GameOverScreen() { return instance() ? instance()->gameOverScreen.get() : nullptr; }
 GameConfig* GameUIManager::gameConfig() { return DataManager::GameConfig(); }
 UserData* GameUIManager::user() { return DataManager::UserData(); }
 
@@ -79,16 +87,37 @@ void GameUIManager::Hide(const WeakRef<UIAnimation>& panel) {
   if (panel) panel->Hide();
 }
 
-void GameUIManager::ShowMain(Action onCompleted) { Show(mainScreen, std::move(onCompleted)); }
-void GameUIManager::HideMain() { Hide(mainScreen); }
-void GameUIManager::ShowInGame() { Show(inGameScreen); }
-void GameUIManager::HideInGame() { Hide(inGameScreen); }
-void GameUIManager::ShowPause() { Show(pauseScreen); }
-void GameUIManager::HidePause() { Hide(pauseScreen); }
-void GameUIManager::ShowResult(GameState, const EventParam&) { Show(gameOverScreen); }
-void GameUIManager::HideResult() { Hide(gameOverScreen); }
-void GameUIManager::ShowCoinBar() { Show(coinScreen); }
-void GameUIManager::HideCoinBar() { Hide(coinScreen); }
+void GameUIManager::ShowMain(Action onCompleted) {
+  if (mainScreen) mainScreen->Show(nullptr, std::move(onCompleted));
+  else if (onCompleted) onCompleted();
+}
+void GameUIManager::HideMain() {
+  if (mainScreen) mainScreen->Hide();
+}
+void GameUIManager::ShowInGame() {
+  if (inGameScreen) inGameScreen->Show();
+}
+void GameUIManager::HideInGame() {
+  if (inGameScreen) inGameScreen->Hide();
+}
+void GameUIManager::ShowPause() {
+  if (pauseScreen) pauseScreen->Show();
+}
+void GameUIManager::HidePause() {
+  if (pauseScreen) pauseScreen->Hide();
+}
+void GameUIManager::ShowResult(GameState state, const EventParam& data) {
+  if (gameOverScreen) gameOverScreen->Show(state, data);
+}
+void GameUIManager::HideResult() {
+  if (gameOverScreen) gameOverScreen->Hide();
+}
+void GameUIManager::ShowCoinBar() {
+  if (coinScreen) coinScreen->Show();
+}
+void GameUIManager::HideCoinBar() {
+  if (coinScreen) coinScreen->Hide();
+}
 void GameUIManager::HideSplash() { Hide(splashScreen); }
 
 // ---- states
@@ -240,8 +269,22 @@ Sequence GameUIManager::WaitToAutoPlay() {
 // ---- start-up
 
 Sequence GameUIManager::WaitForConsent() {
-  //@CONSENT
-  co_return;
+  UserData* u = DataManager::UserData();
+  if (!u || u->didShownGDPRConsent) co_return;
+  UIGDPRConsent* popup = gdprConsentPopup.get();
+  if (!popup) {
+    // Without the popup there is nobody to answer: the question stays unasked for the next start.
+    Log::Warning("[GameUIManager] no consent popup to ask with");
+    co_return;
+  }
+  auto answered = std::make_shared<bool>(false);
+  popup->onChangedConsent.Subscribe(this, [answered] { *answered = true; });
+  popup->Show();
+  while (!*answered) co_await WaitFrame{};
+  if (gdprConsentPopup) gdprConsentPopup->onChangedConsent.UnsubscribeAll(this);
+  u = DataManager::UserData();
+  if (u) u->didShownGDPRConsent = true;
+  co_await WaitSeconds{0.2};
 }
 
 Sequence GameUIManager::LoadGameData() {

@@ -9,6 +9,13 @@
 namespace tt {
 
 class GameConfig;
+class UIAnimation;
+class UICoinBar;
+class UIGameOver;
+class UIGDPRConsent;
+class UIInGame;
+class UIMainScreen;
+class UIPause;
 class UserData;
 
 class GameUIManager : public GameManagerBase<GameUIManager> {
@@ -18,17 +25,20 @@ class GameUIManager : public GameManagerBase<GameUIManager> {
   // Whole seconds, at least, between creation and leaving the splash screen.
   float waitTimeForLoadAd = 1;
   WeakRef<UIAnimation> splashScreen;
-  WeakRef<UIAnimation> mainScreen;
-  WeakRef<UIAnimation> inGameScreen;
-  WeakRef<UIAnimation> pauseScreen;
-  WeakRef<UIAnimation> gameOverScreen;
-  WeakRef<UIAnimation> gdprConsentPopup;
+  WeakRef<UIMainScreen> mainScreen;
+  WeakRef<UIInGame> inGameScreen;
+  WeakRef<UIPause> pauseScreen;
+  WeakRef<UIGameOver> gameOverScreen;
+  WeakRef<UIGDPRConsent> gdprConsentPopup;
+  // The shop and the lucky wheel come with their own screens; until then nothing answers them.
   WeakRef<UIAnimation> shopScreen;
-  WeakRef<UIAnimation> coinScreen;
+  WeakRef<UICoinBar> coinScreen;
   WeakRef<UIAnimation> luckyWheelScreen;
   // Real seconds since start-up when the manager was created.
   double startLoadTime = 0;
 
+  static UIMainScreen* MainScreen();
+  static UIGameOver* GameOverScreen();
   static GameConfig* gameConfig();
   static UserData* user();
 

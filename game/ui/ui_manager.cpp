@@ -390,6 +390,7 @@ Sequence UIManager::CaptureSequence(float delayTime, bool save, std::function<vo
     if (save && onDone) onDone(false);
     co_return;
   }
+  display->DrawNow(App::Current());  // a headless run draws only the frames it captures
   Statics().screenshotTexture = Texture::FromImage(CaptureScreen(*display->renderer()));
   if (save) DoStartSequence(SaveSequence(std::move(onDone), destroyOnDone));
 }
