@@ -119,6 +119,7 @@ AudioSource* MusicManager::Source() const { return audioSourceReal.get(); }
 
 void MusicManager::OnMusicChange(const EventParam& p) {
   if (instance() != this) return;  // only the addressed player answers the switch
+  if (_stopping) return;            // a stop under way ends silent either way
   bool on = p.ValueOr<int>(PlayerPrefs::GetInt("BtnMusic", 0)) != 1;
   if (on) FadeIn(nullptr, maxVolume, 0.125f);
   else FadeOut(nullptr, 0.5f);
@@ -219,7 +220,11 @@ void MusicManager::Init(Done actionOnDone, AudioClipPtr clip, bool autoPlay, flo
   if (!current) {
     start();
   } else if (current->name() != clip->name()) {
-    Stop([start](bool) {
+    Stop([start, actionOnDone](bool stopped) {
+      if (!stopped) {
+        Report(actionOnDone, false);
+        return;
+      }
       // The old track's samples go with the last reference to it.
       if (AudioSource* s = AudioSourceReal()) s->SetClip(nullptr);
       S().audioClip = nullptr;
@@ -354,18 +359,26 @@ void MusicManager::Stop(Done actionOnDone, bool pitch, float fadeTime) {
     return;
   }
   WeakRef<AudioSource> ref(src);
+  WeakRef<MusicManager> self(m);
   float full = m->maxVolume;
+  auto completed = std::make_shared<bool>(false);
+  m->_stopping = true;
   FadeVolume(src, 0.f, fadeTime)
       .OnUpdate([ref, pitch] {
         if (pitch && ref) ref->SetPitch(ref->volume());
       })
-      .OnComplete([ref, full, actionOnDone] {
+      .OnComplete([ref, full, completed] {
+        *completed = true;
         if (ref) {
           ref->SetPitch(1);
           ref->SetVolume(full);
           ref->Stop();
         }
-        Report(actionOnDone, true);
+      })
+      .OnKill([self, completed, actionOnDone] {
+        if (MusicManager* mm = self.get()) mm->_stopping = false;
+        // Cut short by a later request (a new track, a replay): that request owns the music now.
+        Report(actionOnDone, *completed);
       });
 }
 

@@ -73,7 +73,8 @@ class MusicManager : public Component {
   static void Pause();
   static void UnPause(float fadeTime);
   // Fades out over fadeTime (real time) and stops; with pitch set the track slows down with the
-  // volume. Reports when stopped; a silent or stopped track reports at once.
+  // volume. Reports true when stopped (a silent or stopped track at once), false when a later
+  // request cuts the fade short.
   static void Stop(Done actionOnDone = nullptr, bool pitch = false, float fadeTime = 0.25f);
   static void FadeIn(Done actionOnDone, float volume, float fadeTime);
   static void FadeOut(Done actionOnDone, float fadeTime);
@@ -97,6 +98,7 @@ class MusicManager : public Component {
 
   SequenceHandle _wait;
   Done _waitDone;  // reported false when a stop cancels the wait
+  bool _stopping = false;  // a stop's fade is running
 };
 
 }  // namespace tt

@@ -150,6 +150,34 @@ TEST_F(MusicTest, PitchGlidesAndDelayedStartsRunOnRealTime) {
   EXPECT_GE(src()->time(), 2);
 }
 
+TEST_F(MusicTest, TheSwitchLeavesAStopAloneAndALaterTrackTakesOver) {
+  MakePlayer();
+  PlayTone();
+  std::optional<bool> stopped;
+  MusicManager::Stop([&](bool ok) { stopped = ok; }, true, 1.5f);
+  Run(0.5);
+  Switch(1);
+  Switch(0);  // flicking the switch does not undo the stop
+  Run(1.1);
+  EXPECT_EQ(stopped, true);
+  EXPECT_FALSE(MusicManager::IsPlaying());
+  EXPECT_FLOAT_EQ(src()->pitch(), 1);
+
+  // Two tracks asked for at once: the first one's switch is cut short, the later one plays.
+  PlayTone();
+  std::optional<bool> first, second;
+  auto a = test::Tone(20, "a"), b = test::Tone(20, "b");
+  MusicManager::Init([&](bool ok) { first = ok; }, a, true);
+  Run(0.1);
+  MusicManager::Init([&](bool ok) { second = ok; }, b, true);
+  Run(1.5);
+  EXPECT_EQ(first, false);
+  EXPECT_EQ(second, true);
+  EXPECT_EQ(MusicManager::audioClip(), b);
+  EXPECT_EQ(src()->clip(), b);
+  EXPECT_TRUE(MusicManager::IsPlaying());
+}
+
 TEST_F(MusicTest, StopAlsoEndsAPausedTrackSoResumingBringsNothingBack) {
   MakePlayer();
   PlayTone();
