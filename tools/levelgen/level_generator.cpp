@@ -315,7 +315,7 @@ std::vector<std::string> LevelGenerator::StepAnimationNames(int step, bool adNam
 
 GeneratedLevel LevelGenerator::Generate(const nlohmann::json& doc, const std::string& file) const {
   Source src{doc, file};
-  CheckKeys(doc, {"key", "name", "kind", "background", "cast", "points", "camera", "level", "steps", "drag", "animations"}, file, "");
+  CheckKeys(doc, {"key", "name", "kind", "idea", "background", "cast", "points", "camera", "level", "steps", "drag", "animations"}, file, "");
   GeneratedLevel out;
   out.key = ReadString(doc, "key", file, "", "", true);
   static const std::regex kKey("[A-Za-z0-9_-]+(/[A-Za-z0-9_-]+)*");
@@ -448,10 +448,13 @@ GeneratedLevel LevelGenerator::Generate(const nlohmann::json& doc, const std::st
         if (isRight && isAds) throw LevelGenError(file, oat, "the ad option plays its own ending; it is not also the right one");
         right += isRight;
         ads += isAds;
+        std::string picture = ReadString(o, "picture", file, oat, "", true);
+        if (!_pictures.empty() && !_pictures.count(picture))
+          throw LevelGenError(file, oat + "/picture", "no picture '" + picture + "' in the art sources");
         optionDatas.push_back({{"optionIndex", i},
                                {"optionStage", isRight},
                                {"optionAds", isAds},
-                               {"optionSprite", ReadString(o, "picture", file, oat, "", true)}});
+                               {"optionSprite", picture}});
       }
       if (right != 1) throw LevelGenError(file, at + "/options", "exactly one option must be right (found " + std::to_string(right) + ")");
       if (ads > 1) throw LevelGenError(file, at + "/options", "at most one ad option");
@@ -519,6 +522,21 @@ GeneratedLevel LevelGenerator::Generate(const nlohmann::json& doc, const std::st
   out.files.push_back({out.key + ".level.json", level.dump(1) + "\n"});
   out.files.push_back({Folder(out.key) + skeletonFile, skeleton.dump(1) + "\n"});
   return out;
+}
+
+std::set<std::string> ReadPictureKeys(const std::filesystem::path& artDir) {
+  std::set<std::string> keys;
+  std::vector<std::filesystem::path> files;
+  for (auto& e : std::filesystem::directory_iterator(artDir))
+    if (e.path().extension() == ".json") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  for (auto& f : files) {
+    nlohmann::json doc = ReadJsonFile(f);
+    if (auto p = doc.find("pictures"); p != doc.end() && p->is_array())
+      for (auto& pic : *p)
+        if (pic.is_object() && pic.contains("key") && pic["key"].is_string()) keys.insert(pic["key"].get<std::string>());
+  }
+  return keys;
 }
 
 }  // namespace tt

@@ -2,6 +2,8 @@
 // Expands one compact level source (content/levels/src/**.json, see docs/level-format.md) into
 // the files the game loads: a level object (its LevelBase or DOPDragLevel fields, camera points,
 // draggable and target) and the level's skeleton with every animation the level code asks for.
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ struct GeneratedLevel {
 class LevelGenerator {
  public:
   explicit LevelGenerator(const RigLibrary& rigs) : _rigs(rigs) {}
+  // The picture keys the art sources make; when given, an option naming another is refused.
+  void SetPictures(std::set<std::string> pictures) { _pictures = std::move(pictures); }
   // Throws LevelGenError naming file and element. The output depends on the inputs alone.
   GeneratedLevel Generate(const nlohmann::json& source, const std::string& file) const;
 
@@ -35,6 +39,10 @@ class LevelGenerator {
 
  private:
   const RigLibrary& _rigs;
+  std::set<std::string> _pictures;
 };
+
+// Every picture key of the art sources (content/art/*.json) without rendering them.
+std::set<std::string> ReadPictureKeys(const std::filesystem::path& artDir);
 
 }  // namespace tt

@@ -14,6 +14,8 @@
 
 #include "engine/assets/asset_data.h"
 #include "engine/skeleton/skeleton_json.h"
+#include "tools/levelgen/generate_all.h"
+#include "tools/levelgen/json_locate.h"
 #include "tools/levelgen/level_error.h"
 #include "tools/levelgen/level_generator.h"
 #include "tools/levelgen/rig_library.h"
@@ -263,6 +265,60 @@ TEST_F(LevelGenTest, EachAnimationStartsFromWhereTheOneBeforeLeftTheStage) {
   const auto& walk = skel["animations"]["prologue_0"]["bones"]["tom"]["translate"];
   EXPECT_EQ(walk[0][0], 0);
   EXPECT_LT(walk[0][1].get<double>(), -540);
+}
+
+TEST_F(LevelGenTest, ErrorsPointAtTheLineAndABadSourceWritesNothing) {
+  const std::string text = "{\n  \"key\": \"levels/x\",\n  \"steps\": [\n    {\"options\": [],\n     \"dap an\": [\"a\",\n       \"b\"]}\n  ]\n}\n";
+  struct Case {
+    const char* element;
+    int line;
+  };
+  for (const Case& c : {Case{"key", 2}, Case{"steps[0]/dap an[1]", 6}, Case{"steps[0]/dap an[0]", 5},
+                        Case{"steps[0]/camera", 4}, Case{"", 1}}) {
+    EXPECT_EQ(JsonLine(text, c.element), c.line) << c.element;
+  }
+
+  fs::create_directories(out / "src");
+  nlohmann::json good = Minimal(), bad = Minimal();
+  good["steps"][0]["options"] = {{{"picture", "options/ball"}, {"right", true}}, {{"picture", "options/shoe"}}};
+  bad["key"] = "levels/test/level_bad";
+  bad["steps"][0]["dap an"][1] = "tom jumpp";
+  std::ofstream(out / "src/good.json") << good.dump(2);
+  std::ofstream(out / "src/bad.json") << bad.dump(2);
+  const fs::path rigsDir = SourceDir() / "content/rigs", gen = out / "gen";
+  auto files = [&] {
+    std::vector<std::string> list;
+    if (fs::exists(gen))
+      for (auto& e : fs::recursive_directory_iterator(gen))
+        if (e.is_regular_file()) list.push_back(fs::relative(e.path(), gen).string());
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+
+  // An option whose picture no art source draws is refused where it is written.
+  nlohmann::json noPicture = Minimal();
+  noPicture["steps"][0]["options"][0]["picture"] = "options/ball";
+  noPicture["steps"][0]["options"][1]["picture"] = "options/unicorn";
+  std::ofstream(out / "src/nopicture.json") << noPicture.dump(2);
+  auto art = GenerateAll(rigsDir, gen, {}, {out / "src/nopicture.json"}, SourceDir() / "content/art");
+  EXPECT_NE(art.error.find(": steps[0]/options[1]/picture: no picture 'options/unicorn'"), std::string::npos) << art.error;
+
+  auto r = GenerateAll(rigsDir, gen, {}, {out / "src/good.json", out / "src/bad.json"});
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("bad.json:"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find(": steps[0]/dap an[1]: unknown verb 'jumpp'"), std::string::npos) << r.error;
+  int line = std::stoi(r.error.substr(r.error.find("bad.json:") + 9));
+  std::ifstream in(out / "src/bad.json");
+  std::string l;
+  for (int i = 0; i < line; ++i) std::getline(in, l);
+  EXPECT_NE(l.find("tom jumpp"), std::string::npos) << "line " << line << " is: " << l;
+  EXPECT_TRUE(files().empty()) << "the good level was written although the run failed";
+
+  ASSERT_TRUE(GenerateAll(rigsDir, gen, {}, {out / "src/good.json"}).ok);
+  auto before = files();
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_FALSE(GenerateAll(rigsDir, gen, {}, {out / "src/bad.json"}).ok);
+  EXPECT_EQ(files(), before) << "a failed run removed or added files";
 }
 
 }  // namespace
