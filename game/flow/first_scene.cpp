@@ -56,6 +56,8 @@ void PlugDataHooks() {
   DataHooks& hooks = DataHooks::Current();
   hooks.setUserProperty = [](const std::string& name, const std::string& value) { FirebaseManager::SetUser(name, value); };
   hooks.showErrorToast = [](const std::string& text) { UIToast::ShowError(text); };
+  // Told once, over whatever is on screen, without stopping the start-up.
+  hooks.showProgressProblem = [](const std::string& text) { UIToast::ShowError(text); };
   hooks.deleteScreenshot = [] { UIManager::DelScreenShot(); };
   // The save and the version line must agree on the build, or every start would read as an update.
   hooks.buildNumber = [] {

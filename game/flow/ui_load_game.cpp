@@ -127,7 +127,7 @@ UILoadGame* UILoadGame::Create(Transform& canvas) {
   screen->percentLabel = percent;
   screen->statusLabel = status;
   screen->processSlider = bar;
-  root->gameObject()->SetActive(false);
+  // Left active: its panel hides it at start, after the screen has registered itself.
   return screen;
 }
 
