@@ -5,6 +5,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_effects.h"
 #include "game/data/coin_manager.h"
 #include "game/screens/screen_kit.h"
 #include "game/ui/ui_builder.h"
@@ -50,7 +51,9 @@ UICoinBar* UICoinBar::Create(Transform& canvas) {
   pill->outlineColor = Theme::Yellow.edge;
   pill->raycastTarget = false;
   UIBuilder::Place(static_cast<RectTransform*>(pill->transform()), {1, 1}, {1, 1}, {-Theme::ScreenMargin + 10, -54});
-  UIBuilder::SoftShadow(pill->transform(), 52, 8, 12, 0.18f);
+  auto* edge = pill->gameObject()->AddComponent<Shadow>();
+  edge->effectColor = Color(0.16f, 0.09f, 0.30f, 0.25f);
+  edge->effectDistance = {0, -8};
   Image* coin = Icon("Coin", pill->transform(), "icons/coin", {96, 96});
   UIBuilder::Place(static_cast<RectTransform*>(coin->transform()), {0, 0.5f}, {0, 0.5f}, {-14, 0});
   RectTransform* amountRt = UIBuilder::CreateStretched("Amount", pill->transform(), 96, 30, 6, 6);

@@ -22,10 +22,7 @@
 #include "game/data/coin_manager.h"
 #include "game/data/data_manager.h"
 #include "game/data/game_statistics_manager.h"
-#if __has_include("game/levels/slider_reward_controller.h")
 #include "game/levels/slider_reward_controller.h"
-#define TT_HAVE_SLIDER_REWARD 1
-#endif
 #include "game/screens/screen_ads.h"
 #include "game/screens/screen_features.h"
 #include "game/screens/screen_kit.h"
@@ -229,10 +226,10 @@ UIGameOver* UIGameOver::Create(Transform& canvas) {
   // The player stops it with the claim button, never by dragging.
   slider->SetInteractable(false);
   screen->slider = slider;
-#ifdef TT_HAVE_SLIDER_REWARD
-  auto* swing = sliderRt->gameObject()->AddComponent<SliderRewardController>();
+  // The swing hears the level's Complete while this screen is still hidden (inactive), so it
+  // lives on an object of its own that is always there.
+  auto* swing = GameObject::Create("RewardSwing", &canvas)->AddComponent<SliderRewardController>();
   swing->sliderReward = slider;
-#endif
 
   Button* claim = UIBuilder::PillButton("BtnClaim", card, "", Theme::Green, {660, 170});
   UIBuilder::Place(claim->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 190});

@@ -32,7 +32,7 @@ UIGDPRConsent* UIGDPRConsent::Create(Transform& canvas) {
   Image* dim = UIBuilder::RoundedImage("Dim", root, {0, 0}, Theme::Overlay, 0);
   static_cast<RectTransform*>(dim->transform())->Stretch();
 
-  RectTransform* card = UIBuilder::Card("Card", root, {900, 980});
+  RectTransform* card = UIBuilder::Card("Card", root, {900, 1040});
   UIBuilder::Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
   Image* icon = Icon("Icon", card, "icons/heart", {150, 150});
   UIBuilder::Place(static_cast<RectTransform*>(icon->transform()), {0.5f, 1}, {0.5f, 1}, {0, -60});
@@ -42,7 +42,7 @@ UIGDPRConsent* UIGDPRConsent::Create(Transform& canvas) {
                             Theme::DisplayFont),
            "base_ConsentTitle");
   RectTransform* msgRt = UIBuilder::CreateRect("Message", card, {760, 300});
-  UIBuilder::Place(msgRt, {0.5f, 1}, {0.5f, 1}, {0, -350});
+  UIBuilder::Place(msgRt, {0.5f, 1}, {0.5f, 1}, {0, -340});
   Text* msg = UIBuilder::Label("Text", msgRt, "", Theme::FontBody, Theme::InkSoft, TextAnchor::MiddleCenter, false);
   msg->resizeTextForBestFit = true;
   msg->resizeTextMinSize = 26;

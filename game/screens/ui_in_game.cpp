@@ -11,15 +11,13 @@
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_effects.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/bus/event_dispatcher.h"
 #include "game/bus/game_state_manager.h"
 #include "game/data/data_manager.h"
-#if __has_include("game/levels/option_button.h")
-#include "game/levels/level_base.h"
 #include "game/levels/option_button.h"
-#define TT_HAVE_OPTION_BUTTON 1
-#endif
+#include "game/levels/steps.h"
 #include "game/screens/screen_kit.h"
 #include "game/ui/popup_mes.h"
 #include "game/ui/ui_builder.h"
@@ -43,17 +41,21 @@ constexpr const char* kShrinkId = "UIInGame.shrink";
 // The look of one answer: a white card with a coloured rim, the option's picture in the middle,
 // and the marks for a right, a wrong and the ad answer.
 GameObject* BuildOptionTemplate(Transform* parent) {
-  Button* b = UIBuilder::CreateRect("OptionTemplate", parent, {300, 300})->gameObject()->AddComponent<Button>();
-  auto* rt = b->rectTransform();
-  UIBuilder::SoftShadow(rt, Theme::RadiusPanel, 12, 16, 0.25f);
+  RectTransform* rt = UIBuilder::CreateRect("OptionTemplate", parent, {300, 300});
+  // The card and its darker edge are one image, so a pooled copy is one object to tint.
   Image* main = rt->gameObject()->AddComponent<Image>();
   main->shape = ImageShape::RoundedRect;
   main->cornerRadius = Theme::RadiusPanel;
-  main->gradient = Theme::Vertical(Theme::Card, Theme::CardTint);
+  main->color = Theme::Card;
   main->outlineWidth = 8;
   main->outlineColor = Theme::Blue.face;
+  auto* edge = rt->gameObject()->AddComponent<Shadow>();
+  edge->effectColor = Theme::Blue.edge;
+  edge->effectDistance = {0, -Theme::ButtonEdge};
+  Button* b = rt->gameObject()->AddComponent<Button>();
   b->SetTargetGraphic(main);
-  Image* picture = UIBuilder::RoundedImage("OptionImg", rt, {256, 256}, Color::White(), 0);
+  // Copies find their parts by these names (the pool does not carry references over).
+  Image* picture = UIBuilder::RoundedImage("Option", rt, {256, 256}, Color::White(), 0);
   picture->preserveAspect = true;
   picture->raycastTarget = false;
   Image* trueIcon = Icon("TrueIcon", rt, "icons/check", {110, 110});
@@ -65,26 +67,17 @@ GameObject* BuildOptionTemplate(Transform* parent) {
   trueIcon->gameObject()->SetActive(false);
   falseIcon->gameObject()->SetActive(false);
   adsIcon->gameObject()->SetActive(false);
-
-#ifdef TT_HAVE_OPTION_BUTTON
-  auto* option = rt->gameObject()->AddComponent<OptionButton>();
-  option->mainImg = main;
-  option->optionImg = picture;
-  option->button = b;
-  option->trueIcon = trueIcon->gameObject();
-  option->falseIcon = falseIcon->gameObject();
-  option->adsIcon = adsIcon->gameObject();
-#endif
+  rt->gameObject()->AddComponent<OptionButton>();
   rt->gameObject()->SetActive(false);
   return rt->gameObject();
 }
 
 // A step marker: a sunk pill whose first child is the fill that shows a passed step.
 GameObject* BuildMarkerTemplate(Transform* parent) {
-  Image* well = UIBuilder::RoundedImage("StepTemplate", parent, {120, 34}, Theme::Well, 17);
+  Image* well = UIBuilder::RoundedImage("StepTemplate", parent, {76, 30}, Theme::Well, 15);
   well->outlineWidth = 4;
   well->outlineColor = Color(1, 1, 1, 0.9f);
-  Image* fill = UIBuilder::RoundedImage("Fill", well->transform(), {120, 34}, Color::White(), 17);
+  Image* fill = UIBuilder::RoundedImage("Fill", well->transform(), {76, 30}, Color::White(), 15);
   static_cast<RectTransform*>(fill->transform())->Stretch();
   fill->gradient = Theme::Vertical(Theme::Green.light, Theme::Green.face);
   fill->type = ImageType::Filled;
@@ -98,7 +91,6 @@ Image* MarkerFill(GameObject* marker) {
   return marker->transform()->GetChild(0)->gameObject()->GetComponent<Image>();
 }
 
-#ifdef TT_HAVE_OPTION_BUTTON
 // The step a level posts, as a record or a pointer to one.
 const Steps* StepsOf(const EventParam& p) {
   if (const auto* s = p.TryGet<Steps>()) return s;
@@ -106,7 +98,6 @@ const Steps* StepsOf(const EventParam& p) {
   if (const auto* s = p.TryGet<const Steps*>()) return *s;
   return nullptr;
 }
-#endif
 
 }  // namespace
 
@@ -136,10 +127,12 @@ UIInGame* UIInGame::Create(Transform& canvas) {
   Icon("Icon", back->transform()->Find("Face"), "icons/home", {76, 76});
   UIBuilder::Place(back->rectTransform(), {1, 0.5f}, {1, 0.5f}, {0, 0});
 
-  Image* levelCard = UIBuilder::RoundedImage("Level", top, {560, 150}, Color::White(), 75);
+  Image* levelCard = UIBuilder::RoundedImage("Level", top, {600, 140}, Color::White(), 70);
   levelCard->gradient = Theme::Vertical(Theme::Card, Theme::CardTint);
   levelCard->raycastTarget = false;
-  UIBuilder::SoftShadow(levelCard->transform(), 75, 8, 14, 0.2f);
+  auto* cardEdge = levelCard->gameObject()->AddComponent<Shadow>();
+  cardEdge->effectColor = Color(0.16f, 0.09f, 0.30f, 0.25f);
+  cardEdge->effectDistance = {0, -8};
   UIBuilder::Place(static_cast<RectTransform*>(levelCard->transform()), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
   // "5 ● ● ● 6": this level, one marker per step, the next level.
   Image* current = UIBuilder::RoundedImage("Current", levelCard->transform(), {96, 96}, Color::White(), 48);
@@ -158,7 +151,7 @@ UIInGame* UIInGame::Create(Transform& canvas) {
   Text* nextText = UIBuilder::ShadowLabel("Text", next->transform(), "2", Theme::FontBody, Theme::OnColor);
   RectTransform* progress = UIBuilder::CreateStretched("Progress", levelCard->transform(), 136, 136, 40, 40);
   auto* row = progress->gameObject()->AddComponent<HorizontalLayoutGroup>();
-  row->spacing = 12;
+  row->spacing = 10;
   row->childAlignment = TextAnchor::MiddleCenter;
   row->childForceExpandWidth = false;
   row->childForceExpandHeight = false;
@@ -294,10 +287,8 @@ void UIInGame::Ins_Popup() {
 
 std::vector<OptionButton*> UIInGame::OptionButtons() const {
   std::vector<OptionButton*> out;
-#ifdef TT_HAVE_OPTION_BUTTON
   for (const auto& b : allOptionBtns)
     if (b) out.push_back(b.get());
-#endif
   return out;
 }
 
@@ -316,7 +307,6 @@ void UIInGame::OnLevelLoaded(const EventParam& data) {
   if (mode == PlayMode::DOP) {
     current = (user->selectedDopLevel == -1 ? user->dopLevel : user->selectedDopLevel) + 1;
   } else {
-#ifdef TT_HAVE_OPTION_BUTTON
     if (const Steps* step = StepsOf(data); step && optionsSelections && optionButtonTemplate) {
       for (const OptionData& option : step->optionDatas) {
         GameObject* obj = ObjectPool::Spawn(optionButtonTemplate.get(), optionsSelections.get());
@@ -330,9 +320,6 @@ void UIInGame::OnLevelLoaded(const EventParam& data) {
         }
       }
     }
-#else
-    (void)data;
-#endif
     current = user->isInPremiumProgress ? user->selectedPremiumLevel + 1
                                         : (user->selectedLevel == -1 ? user->level : user->selectedLevel) + 1;
   }
@@ -354,11 +341,13 @@ void UIInGame::OnLevelReady(const EventParam& data) {
   for (int i = 0; i < steps; ++i) {
     GameObject* marker = ObjectPool::Spawn(stepMarkerTemplate.get(), levelProgress.get());
     if (!marker) continue;
-    marker->SetName("Step" + std::to_string(i));
     marker->transform()->SetAsFirstSibling();
     if (Image* fill = MarkerFill(marker)) fill->gameObject()->SetActive(false);
     allProgress.emplace_back(marker);
   }
+  // Named by where they stand, left to right.
+  for (size_t i = 0; i < allProgress.size(); ++i)
+    if (GameObject* m = allProgress[allProgress.size() - 1 - i].get()) m->SetName("Step" + std::to_string(i));
   isSpawnProgress = true;
   _answered = 0;
 }
@@ -374,13 +363,15 @@ void UIInGame::OnPrologueDone() {
 }
 
 void UIInGame::OnSelectTrueEnding() {
-  // The markers of the steps answered so far; the new one fills up.
+  // The markers of the steps answered so far, from the left; the new one fills up. Each marker
+  // went in first among its siblings, so the last one made is the leftmost.
   ++_answered;
-  for (size_t i = 0; i < allProgress.size(); ++i) {
-    Image* fill = MarkerFill(allProgress[i].get());
-    if (!fill || int(i) >= _answered) continue;
+  const int n = int(allProgress.size());
+  for (int step = 0; step < std::min(_answered, n); ++step) {
+    Image* fill = MarkerFill(allProgress[size_t(n - 1 - step)].get());
+    if (!fill) continue;
     fill->gameObject()->SetActive(true);
-    if (int(i) == _answered - 1) {
+    if (step == _answered - 1) {
       Tweens::Kill(fill);
       fill->SetFillAmount(0);
       DOFillAmount(fill, 1.f, 1.f);
@@ -390,9 +381,7 @@ void UIInGame::OnSelectTrueEnding() {
 }
 
 void UIInGame::OnAnswerGiven() {
-#ifdef TT_HAVE_OPTION_BUTTON
   for (OptionButton* b : OptionButtons()) b->ActiveInteract(false);
-#endif
   WeakRef<Transform> box(optionsSelections.get());
   const float time = timeShowAnimPopup;
   DelayedCall(1.f, [box, time] {
@@ -416,10 +405,8 @@ void UIInGame::OnPassLevel() {
 }
 
 void UIInGame::ClearOptions() {
-#ifdef TT_HAVE_OPTION_BUTTON
   for (const auto& b : allOptionBtns)
     if (b) ObjectPool::Recycle(b->gameObject());
-#endif
   allOptionBtns.clear();
   isListOptionCreated = false;
 }

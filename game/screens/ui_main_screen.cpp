@@ -8,6 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_effects.h"
 #include "game/bus/event_dispatcher_extension.h"
 #include "game/bus/game_state_manager.h"
 #include "game/data/coin_manager.h"
@@ -48,7 +49,7 @@ Button* SideButton(const std::string& name, Transform* parent, const std::string
   UIBuilder::Place(b->rectTransform(), {0.5f, 1}, {0.5f, 1}, {0, -top});
   Image* img = Icon("Icon", b->transform()->Find("Face"), icon, {104, 104});
   (void)img;
-  RectTransform* capRt = UIBuilder::CreateRect("Caption", b->transform(), {250, 60});
+  RectTransform* capRt = UIBuilder::CreateRect("Caption", b->transform(), {300, 60});
   UIBuilder::Place(capRt, {0.5f, 0}, {0.5f, 1}, {0, -4});
   *caption = UIBuilder::ShadowLabel("Text", capRt, "", Theme::FontCaption, Theme::OnColor, TextAnchor::MiddleCenter,
                                     Theme::TextFont);
@@ -111,14 +112,16 @@ UIMainScreen* UIMainScreen::Create(Transform& canvas) {
   Image* badge = UIBuilder::RoundedImage("LevelBadge", top, {560, 150}, Color::White(), 75);
   badge->gradient = Theme::Vertical(Theme::Card, Theme::CardTint);
   badge->raycastTarget = false;
-  UIBuilder::SoftShadow(badge->transform(), 75, 10, 16, 0.2f);
+  auto* edge = badge->gameObject()->AddComponent<Shadow>();
+  edge->effectColor = Color(0.16f, 0.09f, 0.30f, 0.25f);
+  edge->effectDistance = {0, -10};
   RectTransform* levelRt = UIBuilder::CreateStretched("Level", badge->transform(), 30, 30, 10, 10);
   screen->levelText = UIBuilder::Label("Text", levelRt, "", Theme::FontTitle, Theme::Ink, TextAnchor::MiddleCenter, true,
                                        Theme::DisplayFont);
 
   // ---- left side: shop, lucky wheel, random gift
   RectTransform* side = UIBuilder::CreateRect("Side", root, {260, 820});
-  UIBuilder::Place(side, {0, 1}, {0, 1}, {20, -420});
+  UIBuilder::Place(side, {0, 1}, {0, 1}, {44, -420});
   Text* shopCaption = nullptr;
   Text* luckyCaption = nullptr;
   Text* giftCaption = nullptr;
@@ -179,7 +182,9 @@ UIMainScreen* UIMainScreen::Create(Transform& canvas) {
   cover->gameObject()->SetActive(false);
   screen->imgCover = cover->gameObject();
   Image* hand = Icon("HandTut", shop->transform(), "icons/hand", {130, 130});
-  UIBuilder::Place(static_cast<RectTransform*>(hand->transform()), {1, 0}, {0.2f, 0.8f}, {0, 20});
+  // Beside the button, pointing at it, clear of its caption.
+  UIBuilder::Place(static_cast<RectTransform*>(hand->transform()), {1, 0.5f}, {0.5f, 0.5f}, {80, -6});
+  hand->transform()->SetLocalRotation(Quat::Euler(0, 0, 90));
   hand->gameObject()->AddComponent<UIPulse>()->scale = 1.2f;
   hand->gameObject()->SetActive(false);
   screen->handTut = hand->gameObject();

@@ -1,4 +1,6 @@
 #include "engine/core/tween.h"
+#include "game/levels/option_button.h"
+#include "game/levels/steps.h"
 #include "tests/game/screens/screens_fixture.h"
 
 namespace tt {
@@ -95,11 +97,52 @@ TEST_F(InGameTest, OneMarkerPerStepMadeOncePerLevel) {
   EXPECT_TRUE(Shown("Canvas/InGame/TopBar/Level/Progress/Step2"));
   bus->PostEvent(EventID::OnSelectTrueEnding);
   EXPECT_TRUE(Shown("Canvas/InGame/TopBar/Level/Progress/Step0/Fill"));
+  EXPECT_FALSE(Shown("Canvas/InGame/TopBar/Level/Progress/Step1/Fill"));
+  EXPECT_EQ(driver->Find("Canvas/InGame/TopBar/Level/Progress/Step0")->transform()->GetSiblingIndex(), 0);
   bus->PostEvent(EventID::OnPassLevel);
   EXPECT_TRUE(inGame->allProgress.empty());
   EXPECT_FALSE(Shown("Canvas/InGame/TopBar/Level/Progress/Step0"));
   bus->PostEvent(EventID::OnLevelReady, 2);
   EXPECT_EQ(inGame->allProgress.size(), 2u);
+}
+
+Steps ThreeOptions() {
+  Steps s;
+  for (int i = 0; i < 3; ++i) s.optionDatas.push_back(OptionData{.optionIndex = i, .optionStage = i == 1});
+  return s;
+}
+
+TEST_F(InGameTest, AStepsOptionsAreLaidOutOnceInOrderAndAnAnswerDisablesThemAll) {
+  Playing();
+  auto* bus = EventDispatcher::Instance();
+  bus->PostEvent(EventID::OnLevelLoaded, ThreeOptions());
+  bus->PostEvent(EventID::OnLevelLoaded, ThreeOptions());  // the same step again adds nothing
+  auto buttons = inGame->OptionButtons();
+  ASSERT_EQ(buttons.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(buttons[i]->optionIndex, i);
+    EXPECT_EQ(buttons[i]->gameObject()->name(), "Option" + std::to_string(i));
+    EXPECT_EQ(buttons[i]->transform()->GetSiblingIndex(), i);
+  }
+  bus->PostEvent(EventID::OnPrologueDone);
+  Run(0.6);
+  int rights = 0;
+  Callback onRight = Callback::Bind(nullptr, [&](const EventParam&) { ++rights; });
+  bus->RegisterListener(EventID::OnSelectTrueEnding, onRight);
+  Tap("Canvas/InGame/Options/Option1");
+  EXPECT_EQ(rights, 1);
+  for (OptionButton* b : inGame->OptionButtons())
+    EXPECT_FALSE(b->gameObject()->GetComponent<Button>()->interactable()) << b->gameObject()->name();
+  driver->TapAndStep("Canvas/InGame/Options/Option0");
+  EXPECT_EQ(rights, 1);
+  bus->RemoveListener(EventID::OnSelectTrueEnding, onRight);
+
+  // The next step brings its own buttons from the pool, set up afresh.
+  Steps two = ThreeOptions();
+  two.optionDatas.pop_back();
+  bus->PostEvent(EventID::OnNextStep, two);
+  EXPECT_EQ(inGame->OptionButtons().size(), 2u);
+  for (OptionButton* b : inGame->OptionButtons()) EXPECT_TRUE(b->gameObject()->GetComponent<Button>()->interactable());
 }
 
 TEST_F(InGameTest, TheAnswersShowAfterThePrologueAndShrinkASecondAfterAnAnswer) {
