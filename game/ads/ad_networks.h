@@ -8,6 +8,7 @@
 #include "engine/core/sequence.h"
 #include "engine/sdk/ads/ad_impression.h"
 #include "game/ads/ads_manager.h"
+#include "game/bus/event_param.h"
 
 namespace tt {
 
@@ -36,9 +37,12 @@ struct AdNetworks {
   static void SetConsent(bool consent);
   static void LoadBackup(AdType type);
   static void ListenBackFromStore(AdsManager* manager, bool listen);
+  static void BackFromStoreHandler(const EventParam&);
   static void OnApplicationPause(bool paused);
   // Whether a freeze that began at pausedAt has outlived any ad that could explain it.
   static bool PauseExpired(double pausedAt, double now);
+  // The freeze was lifted without the ad's word: callers still waiting are told.
+  static void OnPauseExpired();
 
   static void LogAnalytics(const std::string& eventName, const AdsParams& params);
   static void LogAppsFlyer(AdType type, AdEvent event, const std::string& placement, const std::string& item,

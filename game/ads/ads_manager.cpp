@@ -14,6 +14,12 @@
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
 #include "game/ads/ad_networks.h"
+#include "game/ads/ad_open.h"
+#include "game/ads/admob_helper.h"
+#include "game/ads/adverty_helper.h"
+#include "game/ads/iron_helper.h"
+#include "game/ads/max_helper.h"
+#include "game/util/main_thread_dispatcher.h"
 #include "game/bus/event_dispatcher_extension.h"
 #include "game/data/data_hooks.h"
 #include "game/data/data_manager.h"
@@ -71,6 +77,22 @@ void Answer(const AdsCallback& cb, AdEvent e, AdType t) {
 }
 
 }  // namespace
+
+AdsManager* AdsManager::Create() {
+  if (auto* m = instance()) return m;
+  if (!MainThreadDispatcher::Exists()) {
+    auto* d = GameObject::Create("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
+    d->dontDestroyOnLoad = true;
+  }
+  GameObject* go = GameObject::Create("AdsManager");
+  auto* m = go->AddComponent<AdsManager>();
+  go->AddComponent<IronHelper>();
+  go->AddComponent<AdmobHelper>();
+  go->AddComponent<MaxHelper>();
+  go->AddComponent<AdOpen>();
+  go->AddComponent<AdvertyHelper>();
+  return m;
+}
 
 // ---- queries
 
@@ -266,12 +288,17 @@ void AdsManager::ShowVideoReward(AdsCallback onSuccess, const std::string& place
 }
 
 void AdsManager::ShowNotice(AdEvent adEvent) {
+  auto toast = [](const char* text) {
+    // Without the toast (tests, early start-up) the notice still reaches the log.
+    if (UIToast::instance()) UIToast::ShowNotice(text);
+    else Log::Info(std::string(kTag) + "notice: " + text);
+  };
   switch (adEvent) {
     case AdEvent::ShowStart: Log::Info("Time to show ADs!"); break;
     case AdEvent::ShowSuccess: Log::Info("Show Ads success!"); break;
-    case AdEvent::ShowNoInternet: UIToast::ShowNotice("Please check your internet connection...!"); break;
-    case AdEvent::ShowNotAvailable: UIToast::ShowNotice("Video not ready, please try again...!"); break;
-    case AdEvent::Exception: UIToast::ShowNotice("Something wrong, please try again...!"); break;
+    case AdEvent::ShowNoInternet: toast("Please check your internet connection...!"); break;
+    case AdEvent::ShowNotAvailable: toast("Video not ready, please try again...!"); break;
+    case AdEvent::Exception: toast("Something wrong, please try again...!"); break;
     default: break;
   }
 }
@@ -302,6 +329,7 @@ void AdsManager::UpdateBannerArea() {
 // ---- start-up
 
 Sequence AdsManager::DOInit() {
+  if (!instance()) Create();
   if (!instance()) {
     Log::Error(kMissing);
     co_return;
@@ -503,6 +531,7 @@ void AdsManager::Update() {
   if (s.paused && AdNetworks::PauseExpired(s.pausedAt, Now())) {
     Log::Warning(std::string(kTag) + "no word from the ad on screen; resuming the game");
     PauseApp(false);
+    AdNetworks::OnPauseExpired();
   }
 }
 

@@ -75,6 +75,10 @@ class AdsManager : public Component {
   // The last consent answer given this run (nullopt: not asked yet).
   static std::optional<bool> Consent();
 
+  // The advertising object: the manager with the network adapters, app-open ads and the in-game
+  // placement switchboard (and a main-thread dispatcher when the scene has none). Persistent.
+  static AdsManager* Create();
+
   // ---- queries
   static AdsManager* instance();
   static AdMediation DefaultMediation();
@@ -118,9 +122,6 @@ class AdsManager : public Component {
   static AdsParams ParamsBase(const std::string& placementName, const std::string& itemName, AdMediation mediation);
   // "AdUnit" -> "ad_unit": the shape analytics parameter values are sent in.
   static std::string RegexString(const std::string& value);
-
-  // Longest a full-screen ad may keep the game frozen without reporting back, in real seconds.
-  static constexpr double kPauseWatchdogSeconds = 90;
 
   std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 

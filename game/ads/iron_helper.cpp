@@ -1,0 +1,383 @@
+#include "game/ads/iron_helper.h"
+
+#include "engine/sdk/attribution.h"
+#include "game/ads/ads_settings.h"
+
+namespace tt {
+
+namespace {
+
+struct IronStatics {
+  WeakRef<IronHelper> instance;
+  std::string appKey = "UnSupport";
+  bool bannerIsInit = true;
+  BannerPos bannerPos = BannerPos::BOTTOM;
+  bool tryLoadBanner = false;
+  std::shared_ptr<sdk::FullScreenAd> inter, reward;
+  std::shared_ptr<sdk::BannerAd> banner;
+};
+
+IronStatics& I() { return App::Current().Statics<IronStatics>(); }
+
+std::string Trim(const std::string& s) {
+  const char* ws = " \t\r\n\f\v";
+  auto b = s.find_first_not_of(ws);
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+std::string Tag() { return IronHelper::S().TAG; }
+
+}  // namespace
+
+IronHelper* IronHelper::instance() { return I().instance.get(); }
+const std::string& IronHelper::appKey() { return I().appKey; }
+bool IronHelper::BannerIsInit() { return I().bannerIsInit; }
+
+void IronHelper::Awake() {
+  I().instance = this;
+  S().TAG = "IRON ";
+}
+
+void IronHelper::OnDestroy() {
+  auto& i = I();
+  if (i.instance.raw() != this) return;
+  if (i.inter) i.inter->Destroy();
+  if (i.reward) i.reward->Destroy();
+  if (i.banner) i.banner->Destroy();
+  i.inter.reset();
+  i.reward.reset();
+  i.banner.reset();
+  i.instance = nullptr;
+}
+
+void IronHelper::Init(bool isDebug) {
+  auto* self = instance();
+  if (!self) {
+    Log::Warning(Tag() + "instance NULL");
+    return;
+  }
+  try {
+    const AdsSettings& settings = AdsManager::Settings();
+    auto& i = I();
+    // Desktops take the Android key, as every platform other than the iPhone does.
+    i.appKey = Trim(settings.ironAndroidAppKey);
+    S().interCountMax = settings.autoRetryMax;
+    S().rewardCountMax = settings.autoRetryMax;
+    auto& ads = sdk::AdSdk::Current();
+    ads.SetAdServer(kNetwork, settings.ironAdServerUrl);
+    if (isDebug) Log::Info(Tag() + "ValidateIntegration: adapters debug on");
+    const bool banner = settings.useBanner == AdMediation::IRON;
+    WeakRef<IronHelper> weak(self);
+    ads.Initialize(kNetwork, i.appKey, [weak, banner](const std::string& status) {
+      IronHelper* h = weak.get();
+      if (!h) return;
+      h->InterInit();
+      h->RewardInit();
+      if (banner) InitBanner(AdsManager::BannerPos());
+      Log::Info(Tag() + "OnSdkInitializationCompletedEvent " + status);
+    });
+    Log::Info(Tag() + "Init ad units: rewarded_video, interstitial" + std::string(banner ? ", banner" : ""));
+  } catch (const std::exception& e) {
+    Log::Error(Tag() + "Init: " + e.what());
+    AdsManager::LogEvent("ad_init_exception", {{"errorDescription", e.what()}, {"mediation", EnumName(self->mediation)}});
+  }
+}
+
+bool IronHelper::InterIsReady() { return I().inter && I().inter->IsReady(); }
+bool IronHelper::RewardIsReady() { return I().reward && I().reward->IsReady(); }
+
+void IronHelper::SetConsent(bool consent) { sdk::AdSdk::Current().SetConsent(consent); }
+
+// ---- rewarded
+
+void IronHelper::RewardInit() {
+  auto& i = I();
+  auto& s = S();
+  if (!s.IsInitReward) {
+    i.reward = sdk::AdSdk::Current().CreateFullScreenAd(kNetwork, sdk::AdFormat::Rewarded, "DefaultRewardedVideo");
+    WeakRef<IronHelper> weak(this);
+    auto with = [weak](auto f) {
+      return [weak, f](auto&&... args) {
+        if (IronHelper* h = weak.get()) f(*h, args...);
+      };
+    };
+    auto& l = i.reward->listener;
+    l.onLoaded = with([](IronHelper& h) {
+      h.RewardOnReady(true);
+      h.OnAdEvent(AdType::Reward, "ready");
+    });
+    l.onLoadFailed = with([](IronHelper& h, const sdk::AdError& e) { h.RewardOnLoadFailed(&e); });
+    l.onRewarded = with([](IronHelper& h, const std::string& placement) { h.RewardOnShowSuscess(&placement); });
+    l.onShowFailed = with([](IronHelper& h, const sdk::AdError& e) { h.RewardOnShowFailed(&e); });
+    l.onClosed = with([](IronHelper& h) { h.RewardOnClose(); });
+    l.onOpened = with([](IronHelper& h) { h.OnAdEvent(AdType::Reward, "open"); });
+    l.onClicked = with([](IronHelper& h) { h.RewardOnClick(); });
+    l.onPaid = with([](IronHelper&, const sdk::AdImpression& record) {
+      if (!record.adNetwork.empty()) SendEventAF(record);
+    });
+    s.IsInitReward = true;
+    Log::Info(s.TAG + "InitVideoRewarded ");
+  }
+  RewardLoad();
+}
+
+void IronHelper::RewardLoad() {
+  auto& i = I();
+  if (!i.reward || i.reward->IsReady() || i.reward->IsLoading() || i.reward->IsShowing()) return;
+  auto& s = S();
+  AdsManager::SetStatus(AdType::Reward, AdEvent::Load, s.rewardPlacementName, s.rewardItemName, mediation);
+  i.reward->Load();
+}
+
+void IronHelper::RewardOnReady(bool avaiable) {
+  S().rewardCountTry = 0;
+  Log::Info(S().TAG + "RewardOnReady " + (avaiable ? "True" : "False"));
+}
+
+AdsParams IronHelper::ErrorParams(const sdk::AdError* error) const {
+  auto& s = S();
+  AdsParams p = AdsManager::ParamsBase(s.interPlacemenetName, s.interItemName, mediation);
+  if (error) {
+    p.emplace_back("errorCode", std::to_string(error->code));
+    p.emplace_back("errorDescription", error->message);
+    p.emplace_back("error", error->ToString());
+  }
+  return p;
+}
+
+void IronHelper::RewardOnLoadFailed(const sdk::AdError* obj) {
+  AdsBase::RewardOnLoadFailed(obj);
+  auto& s = S();
+  if (obj)
+    Log::Warning(s.TAG + "RewardOnLoadFailed Error: " + std::to_string(obj->code) + " " + obj->message +
+                 " re-trying in 15 seconds " + std::to_string(s.rewardCountTry) + "/" + std::to_string(s.rewardCountMax));
+  AdsManager::LogEvent(AdType::Reward, AdEvent::LoadNotAvaiable, ErrorParams(obj));
+}
+
+void IronHelper::RewardOnShowFailed(const sdk::AdError* obj) {
+  // The caller hears one outcome: no internet (520) or a failed show. The shared step then finds
+  // the callback already answered.
+  const AdEvent told = obj && obj->code == sdk::AdErrorCode::NoInternet ? AdEvent::ShowNoInternet : AdEvent::ShowFailed;
+  if (obj) Log::Warning(S().TAG + "RewardOnShowFailed Error: " + obj->ToString());
+  Deliver(onRewardShowSuccess, told, AdType::Reward);
+  AdsManager::LogEvent(AdType::Reward, AdEvent::ShowFailed, ErrorParams(obj));
+  AdsBase::RewardOnShowFailed(obj);
+}
+
+// ---- interstitial
+
+void IronHelper::InterInit() {
+  auto& i = I();
+  auto& s = S();
+  if (!s.IsInitInter) {
+    i.inter = sdk::AdSdk::Current().CreateFullScreenAd(kNetwork, sdk::AdFormat::Interstitial, "DefaultInterstitial");
+    WeakRef<IronHelper> weak(this);
+    auto with = [weak](auto f) {
+      return [weak, f](auto&&... args) {
+        if (IronHelper* h = weak.get()) f(*h, args...);
+      };
+    };
+    auto& l = i.inter->listener;
+    l.onLoaded = with([](IronHelper& h) {
+      h.InterOnReady();
+      h.OnAdEvent(AdType::Inter, "ready");
+    });
+    l.onLoadFailed = with([](IronHelper& h, const sdk::AdError& e) { h.InterOnLoadFailed(&e); });
+    l.onImpression = with([](IronHelper& h) { h.InterOnShowSuscess(); });
+    l.onShowFailed = with([](IronHelper& h, const sdk::AdError& e) { h.InterOnShowFailed(&e); });
+    l.onClosed = with([](IronHelper& h) { h.InterOnClose(); });
+    l.onClicked = with([](IronHelper& h) { h.InterOnClicked(); });
+    l.onOpened = with([](IronHelper& h) { h.OnAdEvent(AdType::Inter, "open"); });
+    l.onPaid = with([](IronHelper&, const sdk::AdImpression& record) {
+      if (!record.adNetwork.empty()) SendEventAF(record);
+    });
+    s.IsInitInter = true;
+    Log::Info(s.TAG + "InitInterstitial ");
+  }
+  InterLoad();
+}
+
+void IronHelper::InterLoad() {
+  auto& i = I();
+  if (!i.inter || i.inter->IsReady() || i.inter->IsLoading() || i.inter->IsShowing()) return;
+  auto& s = S();
+  AdsManager::SetStatus(AdType::Inter, AdEvent::Load, s.interPlacemenetName, s.interItemName, mediation);
+  i.inter->Load();
+}
+
+void IronHelper::InterOnReady() {
+  auto& s = S();
+  AdsManager::SetStatus(AdType::Inter, AdEvent::LoadAvaiable, s.interPlacemenetName, s.interItemName, mediation);
+  s.interCountTry = 0;
+}
+
+void IronHelper::InterOnLoadFailed(const sdk::AdError* obj) {
+  auto& s = S();
+  if (obj)
+    Log::Warning(s.TAG + "InterOnLoadFailed Error: " + std::to_string(obj->code) + " " + obj->message +
+                 " re-trying in 15 seconds " + std::to_string(s.interCountTry) + "/" + std::to_string(s.interCountMax));
+  AdsManager::LogEvent(AdType::Inter, AdEvent::LoadNotAvaiable, ErrorParams(obj));
+  AdsBase::InterOnLoadFailed(obj);
+}
+
+void IronHelper::InterOnShowFailed(const sdk::AdError* obj) {
+  if (obj) Log::Warning(S().TAG + "InterOnShowFailed Error: " + obj->ToString());
+  AdsManager::LogEvent("ad_" + EnumName(AdType::Inter) + "show_error", ErrorParams(obj));
+  AdsBase::InterOnShowFailed(obj);
+}
+
+// ---- shows
+
+void IronHelper::ShowInterstitial(AdsCallback onSuccess, const std::string& placementName, const std::string& itemName) {
+  IronHelper* self = instance();
+  if (!self) {
+    Log::Warning(Tag() + "instance NULL");
+    return;
+  }
+  auto& s = S();
+  try {
+    s.interPlacemenetName = placementName;
+    s.interItemName = itemName;
+    if (!s.IsInitInter) self->InterInit();
+    if (InterIsReady()) {
+      Log::Info(s.TAG + "ShowInterstitial -> Ready");
+      self->InterShow(std::move(onSuccess));
+      I().inter->Show(placementName);
+      return;
+    }
+    const bool online = AdsManager::IsConnected();
+    const AdEvent e = online ? AdEvent::ShowNotAvailable : AdEvent::ShowNoInternet;
+    Log::Info(s.TAG + (online ? "ShowInterstitial -> NotAvailable" : "ShowInterstitial -> NotInternet"));
+    AdsManager::SetStatus(AdType::Inter, e, placementName, itemName, self->mediation);
+    if (onSuccess) onSuccess(e, AdType::Inter);
+    s.interCountTry = 0;
+    self->InterLoad();
+  } catch (const std::exception& ex) {
+    Log::Error(s.TAG + "ShowInterstitial " + ex.what());
+    self->InterOnShowFailed(nullptr);
+  }
+}
+
+void IronHelper::ShowRewarded(AdsCallback onSuccess, const std::string& placementName, const std::string& itemName) {
+  IronHelper* self = instance();
+  if (!self) {
+    Log::Warning(Tag() + "instance NULL");
+    return;
+  }
+  auto& s = S();
+  try {
+    s.rewardPlacementName = placementName;
+    s.rewardItemName = itemName;
+    if (!s.IsInitReward) self->RewardInit();
+    if (RewardIsReady()) {
+      Log::Info(s.TAG + "ShowRewarded -> Ready");
+      self->RewardShow(std::move(onSuccess));
+      I().reward->Show(placementName);
+      return;
+    }
+    const bool online = AdsManager::IsConnected();
+    const AdEvent e = online ? AdEvent::ShowNotAvailable : AdEvent::ShowNoInternet;
+    Log::Info(s.TAG + (online ? "ShowRewarded -> NotAvailable" : "ShowRewarded -> NotInternet"));
+    AdsManager::SetStatus(AdType::Reward, e, placementName, itemName, self->mediation);
+    if (onSuccess) onSuccess(e, AdType::Reward);
+    s.rewardCountTry = 0;
+    self->RewardLoad();
+  } catch (const std::exception& ex) {
+    Log::Error(s.TAG + "ShowRewarded " + ex.what());
+    self->RewardOnShowFailed(nullptr);
+  }
+}
+
+// ---- banner
+
+void IronHelper::InitBanner(BannerPos pos) {
+  IronHelper* self = instance();
+  if (!self) {
+    Log::Warning(Tag() + "instance NULL");
+    return;
+  }
+  const bool suppressed = AdsManager::IsNotShowAds();
+  Log::Info(Tag() + "InitBanner IsNotShowAds: " + (suppressed ? "True" : "False"));
+  if (suppressed) return;
+  I().bannerPos = pos;
+  I().bannerIsInit = true;
+  LoadBanner();
+}
+
+void IronHelper::LoadBanner() {
+  IronHelper* self = instance();
+  if (!self) return;
+  auto& i = I();
+  AdsManager::SetStatus(AdType::Banner, AdEvent::Load, "default", "default", self->mediation);
+  if (i.bannerPos != BannerPos::TOP && i.bannerPos != BannerPos::BOTTOM) return;
+  if (i.banner) i.banner->Destroy();
+  i.banner = sdk::AdSdk::Current().CreateBanner(kNetwork, sdk::AdFormat::Banner, "DefaultBanner",
+                                                i.bannerPos == BannerPos::TOP ? sdk::BannerPosition::Top : sdk::BannerPosition::Bottom);
+  WeakRef<IronHelper> weak(self);
+  i.banner->listener.onLoaded = [weak] {
+    IronHelper* h = weak.get();
+    if (!h) return;
+    if (I().banner) I().banner->Show();
+    AdsManager::SetStatus(AdType::Banner, AdEvent::ShowSuccess, "default", "default", h->mediation);
+  };
+  i.banner->listener.onLoadFailed = [weak](const sdk::AdError&) {
+    IronHelper* h = weak.get();
+    if (!h) return;
+    AdsManager::SetStatus(AdType::Banner, AdEvent::LoadNotAvaiable, "default", "default", h->mediation);
+    if (!I().tryLoadBanner) {
+      I().tryLoadBanner = true;
+      LoadBanner();
+    }
+  };
+  i.banner->Load();
+}
+
+void IronHelper::DestroyBanner() {
+  auto& i = I();
+  if (!i.bannerIsInit || !i.banner) return;
+  i.banner->Destroy();
+  i.banner.reset();
+}
+
+void IronHelper::HideBanner() {
+  if (I().banner) I().banner->Hide();
+}
+
+void IronHelper::ShowBanner() {
+  if (I().banner) I().banner->Show();
+}
+
+bool IronHelper::BannerIsVisible() { return I().banner && I().banner->IsVisible(); }
+
+// ---- revenue
+
+void IronHelper::SendEventAF(const sdk::AdImpression& data) {
+  try {
+    Attribution::LogAdRevenue(data.adNetwork, MediationNetwork::IronSource, data.revenue.value_or(0), "USD",
+                              {{"country", data.country},
+                               {"ad_unit", data.adUnit},
+                               {"ad_type", data.instanceName},
+                               {"placement", data.placement},
+                               {"ecpm_payload", data.encryptedCPM}});
+  } catch (const std::exception& e) {
+    Log::Error(Tag() + "SendEventAF " + e.what());
+  }
+}
+
+void IronHelper::OnAdEvent(AdType type, const std::string& eventName) {
+  try {
+    auto& s = S();
+    AdsParams p = AdsManager::ParamsBase(s.rewardPlacementName, s.rewardItemName, mediation);
+    p.emplace_back("ad_network", EnumName(mediation));
+    AdsManager::LogEvent("ad_" + EnumName(type) + "_" + eventName, std::move(p));
+  } catch (const std::exception& e) {
+    Log::Error(S().TAG + "OnAdEvent " + e.what());
+  }
+}
+
+void IronHelper::ImpressionSuccessEvent(const sdk::AdImpression& impressionData) {
+  AdsManager::LogImpressionData(AdMediation::IRON, impressionData, impressionData.adUnit);
+}
+
+}  // namespace tt
