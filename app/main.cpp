@@ -10,7 +10,9 @@
 #include "engine/core/app.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/data_folder_lock.h"
+#include "engine/sdk/ads/ad_sdk.h"
 #include "engine/sdk/crash_reporter.h"
+#include "engine/sdk/network_reachability.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "game/devtools/gallery.h"
 #include "game/devtools/skeleton_viewer.h"
@@ -58,6 +60,16 @@ int main(int argc, char** argv) {
   if (!o.viewKey.empty())  // the viewer brings its own display and writes only its own pictures
     return RunSkeletonViewer(app, {.key = o.viewKey, .headless = o.headless, .screenshotDir = o.screenshotDir, .frames = o.frames});
   AttachEngineModules(app, o);
+  {
+    // The built-in ad network's behaviour; --offline takes the whole device off line.
+    sdk::TestNetworkConfig& ads = sdk::AdSdk::Current().testConfig();
+    if (o.adsFill) ads.fillRate = *o.adsFill;
+    if (o.adsLatency) ads.latencySeconds = *o.adsLatency;
+    ads.failCode = o.adsFail;
+    ads.offline = o.offline;
+    ads.skipRewarded = o.adsSkip;
+    if (o.offline) NetworkReachability::SetOverride(false);
+  }
   Log::Info("[Boot] " + GameTitle() + " " + GameVersion() + (o.headless ? " (headless)" : "") +
             ", data folder " + app.dataDir().string());
 

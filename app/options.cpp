@@ -34,6 +34,11 @@ std::string UsageText() {
       "  --view KEY              play a skeleton asset, cycling its animations with the arrow keys\n"
       "  --autoplay N            a bot plays N levels through the screens, then prints a JSON line\n"
       "  --policy P              the bot's answers: right (default), wrong, random or ads\n"
+      "  --ads-fill RATE         share of test ad loads that succeed, 0 to 1 (default 1)\n"
+      "  --ads-latency SECONDS   time from an ad request to its answer (default 0.5)\n"
+      "  --ads-fail CODE         failed ad loads and every ad show report this error code\n"
+      "  --offline               the device reports no connection\n"
+      "  --ads-skip              close rewarded ads as soon as they allow (no reward)\n"
       "  --version               print the version and exit\n"
       "  --help                  print this help and exit\n";
 }
@@ -109,6 +114,25 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         break;
       }
       o.autoplay = n;
+    } else if (a == "--ads-fill") {
+      if (!value(v)) break;
+      double f = 0;
+      if (!ParseNumber(v, f) || !(f >= 0 && f <= 1)) { r.error = "--ads-fill needs a share from 0 to 1, not '" + v + "'"; break; }
+      o.adsFill = f;
+    } else if (a == "--ads-latency") {
+      if (!value(v)) break;
+      double s = 0;
+      if (!ParseNumber(v, s) || !(s >= 0 && s <= kMaxAdsLatency)) { r.error = "--ads-latency needs seconds from 0 to 60, not '" + v + "'"; break; }
+      o.adsLatency = s;
+    } else if (a == "--ads-fail") {
+      if (!value(v)) break;
+      int code = 0;
+      if (!ParseNumber(v, code)) { r.error = "--ads-fail needs a whole error code, not '" + v + "'"; break; }
+      o.adsFail = code;
+    } else if (a == "--offline") {
+      o.offline = true;
+    } else if (a == "--ads-skip") {
+      o.adsSkip = true;
     } else if (a == "--policy") {
       if (!value(o.policy)) break;
       if (o.policy != "right" && o.policy != "wrong" && o.policy != "random" && o.policy != "ads") {

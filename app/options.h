@@ -26,6 +26,12 @@ struct Options {
   std::string viewKey;
   std::optional<int> autoplay;        // the bot plays this many levels
   std::string policy = "right";       // how the bot answers: right, wrong, random, ads
+  // The built-in ad network.
+  std::optional<double> adsFill;      // share of ad loads that succeed, 0..1
+  std::optional<double> adsLatency;   // seconds from an ad request to its answer
+  std::optional<int> adsFail;         // the error code failed loads and every show report
+  bool offline = false;               // the device reports no connection
+  bool adsSkip = false;               // rewarded ads are closed as soon as they allow
 };
 
 // Bounds of the numeric flags.
@@ -33,6 +39,7 @@ inline constexpr int64_t kMaxFrames = 100'000'000;
 inline constexpr double kMinFixedStep = 0.001;
 inline constexpr double kMaxFixedStep = 1.0;
 inline constexpr int kMaxAutoplayLevels = 100000;
+inline constexpr double kMaxAdsLatency = 60;
 
 struct ParseResult {
   Options options;

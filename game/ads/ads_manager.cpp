@@ -84,14 +84,7 @@ AdsManager* AdsManager::Create() {
     auto* d = GameObject::Create("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
     d->dontDestroyOnLoad = true;
   }
-  GameObject* go = GameObject::Create("AdsManager");
-  auto* m = go->AddComponent<AdsManager>();
-  go->AddComponent<IronHelper>();
-  go->AddComponent<AdmobHelper>();
-  go->AddComponent<MaxHelper>();
-  go->AddComponent<AdOpen>();
-  go->AddComponent<AdvertyHelper>();
-  return m;
+  return GameObject::Create("AdsManager")->AddComponent<AdsManager>();
 }
 
 // ---- queries
@@ -479,6 +472,13 @@ void AdsManager::Awake() {
   }
   s.instance = this;
   GameObject::DontDestroyOnLoad(gameObject());
+  // The advertising object carries the network adapters, app-open ads and placements.
+  GameObject* go = gameObject();
+  if (!go->GetComponent<IronHelper>()) go->AddComponent<IronHelper>();
+  if (!go->GetComponent<AdmobHelper>()) go->AddComponent<AdmobHelper>();
+  if (!go->GetComponent<MaxHelper>()) go->AddComponent<MaxHelper>();
+  if (!go->GetComponent<AdOpen>()) go->AddComponent<AdOpen>();
+  if (!go->GetComponent<AdvertyHelper>()) go->AddComponent<AdvertyHelper>();
   // The data layer asks for rewarded videos and banner updates through its hooks.
   auto& rewarded = RewardedHooks::Current();
   rewarded.showRewarded = [](const std::string& placement, const std::string& item, std::function<void(bool, int)> done) {

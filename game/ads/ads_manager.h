@@ -75,8 +75,8 @@ class AdsManager : public Component {
   // The last consent answer given this run (nullopt: not asked yet).
   static std::optional<bool> Consent();
 
-  // The advertising object: the manager with the network adapters, app-open ads and the in-game
-  // placement switchboard (and a main-thread dispatcher when the scene has none). Persistent.
+  // The advertising object (and a main-thread dispatcher when the scene has none). The manager
+  // adds the network adapters, app-open ads and the in-game placement switchboard to its object.
   static AdsManager* Create();
 
   // ---- queries

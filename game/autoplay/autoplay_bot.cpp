@@ -10,7 +10,10 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/sdk/ads/ad_sdk.h"
+#include "engine/sdk/ads/test_ad_overlay.h"
 #include "engine/ui/button.h"
+#include "game/ads/ads_manager.h"
 #include "game/bus/game_state_manager.h"
 #include "game/data/data_manager.h"
 #include "game/data/game_data.h"
@@ -111,6 +114,11 @@ bool AutoplayBot::TapIfTappable(const char* path) {
 }
 
 bool AutoplayBot::Decide() {
+  // A full-screen ad covers everything: close it once it allows, a rewarded one only after its reward.
+  if (sdk::TestAdOverlay* ad = sdk::AdSdk::Current().overlay()) {
+    const bool watched = ad->spec().format != sdk::AdFormat::Rewarded || ad->rewardEarned();
+    return watched && TapIfTappable(kAdClose);
+  }
   // Popups first: they cover whatever is under them.
   if (TapIfTappable(kConsentAllow)) return true;
   if (_driver.IsTappable(kPopupCancel) && _driver.GetText(kPopupCancel) == "Later") return TapIfTappable(kPopupCancel);
@@ -204,6 +212,8 @@ void AutoplayBot::Stall(App& app, const std::string& why) {
 
 AutoplayResult AutoplayBot::Result(App&) const {
   AutoplayResult r = _result;
+  r.inter = AdsManager::totalInterSuccess();
+  r.rewarded = AdsManager::totalRewardSuccess();
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
   if (std::unique_ptr<GameData> saved = FileExtend::LoadData<GameData>(DataManager::kFileName); saved && saved->user) {
     r.level = saved->user->level;
@@ -219,6 +229,8 @@ std::string AutoplayBot::ResultJson(const AutoplayResult& r) {
   j["lost"] = r.lost;
   j["level"] = r.level;
   j["coins"] = r.coins;
+  j["inter"] = r.inter;
+  j["rewarded"] = r.rewarded;
   j["seconds"] = std::round(r.seconds * 1000) / 1000;
   if (!r.error.empty()) j["error"] = r.error;
   return j.dump();

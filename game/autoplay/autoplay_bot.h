@@ -43,6 +43,8 @@ struct AutoplayResult {
   int level = 0;   // as the save holds them
   int coins = 0;
   double seconds = 0;
+  int inter = 0;      // interstitials and rewarded videos shown this run
+  int rewarded = 0;
   bool finished = false;
   std::string error;  // why the bot stopped early; empty when it played every level
 };
@@ -61,6 +63,7 @@ class AutoplayBot : public AppModule {
   static constexpr const char* kRestart = "GameCanvas/GameOver/Lose/Card/BtnRestart";
   static constexpr const char* kOfferNoThanks = "GameCanvas/GameOver/Offer/Card/BtnNoThanks";
   static constexpr const char* kDopOfferNoThanks = "GameCanvas/GameOver/DOPOffer/Card/BtnNoThanks";
+  static constexpr const char* kAdClose = "TestAdCanvas/TestAd/Card/BtnClose";
 
   AutoplayBot(App& app, AutoplayOptions options);
   ~AutoplayBot() override;
