@@ -16,6 +16,7 @@
 #include "game/data/game_data_codec.h"
 #include "game/bus/game_state_manager.h"
 #include "game/util/file_extend.h"
+#include "game/util/saturating.h"
 
 namespace tt {
 
@@ -251,11 +252,11 @@ void DataManager::Load() {
     if (saved->user) data->user = saved->user;
     tt::UserData& u = *data->user;
     // A start within 15 minutes of the last save continues the same session.
-    if (DateTime::Now().SecondsSince(u.LastTimeUpdate()) >= 900) u.SetSession(u.Session() + 1);
+    if (DateTime::Now().SecondsSince(u.LastTimeUpdate()) >= 900) u.SetSession(SaturatingAdd(u.Session(), 1));
     Log::Info("LoadData in " + std::to_string(MsSince(start)) + "ms");
   } else {
     tt::UserData& u = *data->user;
-    u.SetSession(u.Session() + 1);
+    u.SetSession(SaturatingAdd(u.Session(), 1));
     Log::Info("CreateData in " + std::to_string(MsSince(start)) + "ms");
   }
 

@@ -9,6 +9,7 @@
 #include "game/data/data_hooks.h"
 #include "game/data/data_manager.h"
 #include "game/bus/game_state_manager.h"
+#include "game/util/saturating.h"
 
 namespace tt {
 
@@ -62,7 +63,7 @@ void GameStatisticsManager::AddPlayTime() {
   auto* u = DataManager::UserData();
   // No play has begun in this process: there is no time to add.
   if (!u || S().timePlayInGameStart == DateTime::MinValue()) return;
-  const int64_t total = u->TotalTimePlay() + TimePlayInGameEnd();
+  const int64_t total = SaturatingAdd<int64_t>(u->TotalTimePlay(), TimePlayInGameEnd());
   if (total > 0) u->SetTotalTimePlay(total);
 }
 
@@ -73,7 +74,7 @@ void GameStatisticsManager::OnGameStateChanged(GameState current) {
       DataHooks::Current().DeleteScreenshot();
       break;
     case GameState::Play:
-      if (u) u->SetTotalPlay(u->TotalPlay() + 1);
+      if (u) u->SetTotalPlay(SaturatingAdd<int64_t>(u->TotalPlay(), 1));
       S().timePlayInGameStart = DateTime::Now();
       break;
     case GameState::WaitGameOver:
@@ -82,7 +83,7 @@ void GameStatisticsManager::OnGameStateChanged(GameState current) {
           u->SetLoseStreak(0);
           u->SetWinStreak(0);
         }
-        u->SetLoseStreak(u->LoseStreak() + 1);
+        u->SetLoseStreak(SaturatingAdd(u->LoseStreak(), 1));
       }
       S().goldEarn = 0;
       DataHooks::Current().RefreshStreakLine();
@@ -96,10 +97,10 @@ void GameStatisticsManager::OnGameStateChanged(GameState current) {
           u->SetLoseStreak(0);
           u->SetWinStreak(1);
         }
-        u->SetWinStreak(u->WinStreak() + 1);
+        u->SetWinStreak(SaturatingAdd(u->WinStreak(), 1));
       }
       S().goldEarn = kWinPayout;
-      if (u) u->level += 1;
+      if (u) u->level = SaturatingAdd(u->level, 1);
       std::string line = "Increase Level";
       std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return char(std::toupper(c)); });
       Log::Info(line);
@@ -107,7 +108,7 @@ void GameStatisticsManager::OnGameStateChanged(GameState current) {
       break;
     }
     case GameState::Complete:
-      if (u) u->SetTotalWin(u->TotalWin() + 1);
+      if (u) u->SetTotalWin(SaturatingAdd(u->TotalWin(), 1));
       AddPlayTime();
       break;
     case GameState::GameOver:

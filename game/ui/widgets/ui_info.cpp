@@ -13,7 +13,7 @@ void UIInfo::Awake() {
   WeakRef<UIInfo> self(this);
   GameStateManager::OnStateChanged().Subscribe(this, [self](GameState current, GameState, const EventParam&) {
     if (current != GameState::Init || !self || !self->levelTxt) return;
-    if (auto* user = DataManager::UserData()) self->levelTxt->text = std::to_string(user->level + 1);
+    if (auto* user = DataManager::UserData()) self->levelTxt->text = std::to_string(int64_t(user->level) + 1);  // the saved level may be any int
   });
 }
 

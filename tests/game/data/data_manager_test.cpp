@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/stored_settings.h"
@@ -110,6 +111,12 @@ TEST_F(DataManagerTest, ALaterStartMergesTheSaveAndCountsASessionAfterFifteenMin
     EXPECT_TRUE(DataManager::gameData()->walls.empty());
     manager = nullptr;
   }
+}
+
+TEST_F(DataManagerTest, ASessionCountAtItsLimitStaysThere) {
+  WriteEarlierSave(3600, [](GameData& g) { g.user->session = std::numeric_limits<int32_t>::max(); });
+  Boot();
+  EXPECT_EQ(DataManager::UserData()->Session(), std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(DataManagerTest, SavingWritesOnlyTouchedItemsAndStampsTheTime) {

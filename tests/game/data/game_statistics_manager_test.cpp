@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "engine/core/game_object.h"
@@ -8,6 +9,7 @@
 #include "game/data/data_manager.h"
 #include "game/data/game_statistics_manager.h"
 #include "game/bus/game_state_manager.h"
+#include "game/util/saturating.h"
 #include "tests/game/data/data_test_app.h"
 
 namespace tt {
@@ -59,6 +61,25 @@ TEST_F(StatisticsTest, StreaksFollowWinsAndLosses) {
   EXPECT_EQ(user().TotalPlay(), 6);
   EXPECT_EQ(LogCount("INCREASE LEVEL"), 2);
   EXPECT_EQ(streakLines, 6);
+}
+
+TEST_F(StatisticsTest, SavedCountersAtTheirLimitStayThereInsteadOfWrapping) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  user().level = kMax;
+  user().SetWinStreak(kMax);
+  user().SetTotalWin(kMax);
+  user().SetTotalPlay(std::numeric_limits<int64_t>::max());
+  Win();
+  EXPECT_EQ(user().level, kMax);
+  EXPECT_EQ(user().WinStreak(), kMax);
+  EXPECT_EQ(user().TotalWin(), kMax);
+  EXPECT_EQ(user().TotalPlay(), std::numeric_limits<int64_t>::max());
+  user().SetLoseStreak(kMax);
+  user().SetWinStreak(0);
+  Lose();
+  EXPECT_EQ(user().LoseStreak(), kMax);
+  EXPECT_EQ(SaturatingAdd<int32_t>(std::numeric_limits<int32_t>::min(), -1), std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(SaturatingAdd<int32_t>(kMax - 1, 1), kMax);
 }
 
 TEST_F(StatisticsTest, PlayTimeIsAddedAtTheEndOfALevel) {

@@ -487,6 +487,11 @@ TEST_F(WidgetsTest, LevelLabelShowsTheLevelAboutToStart) {
   EXPECT_EQ(levelTxt->text, "-");
   GameStateManager::Init();
   EXPECT_EQ(levelTxt->text, "5");
+  // The saved level is outside input: the largest one still shows the one after it.
+  DataManager::UserData()->level = 2147483647;
+  GameStateManager::LoadGame();
+  GameStateManager::Init();
+  EXPECT_EQ(levelTxt->text, "2147483648");
 }
 
 }  // namespace
