@@ -9,39 +9,13 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/platform/address_check.h"
 
 namespace tt {
 
 UrlOpener::UrlOpener() : _launcher(&UrlOpener::SpawnDetached) {}
 
-std::string UrlOpener::Validate(std::string_view url) {
-  if (url.empty()) return "empty address";
-  if (url.size() > 8192) return "address too long";
-  for (char ch : url) {
-    auto c = static_cast<unsigned char>(ch);
-    // Whitespace and control characters are never part of a well-formed address (they are
-    // escaped as %20 and the like), and they are how arguments and headers get smuggled.
-    if (c <= 0x20 || c == 0x7f) return "address contains spaces or control characters";
-  }
-  size_t colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0) return "address has no scheme";
-  std::string scheme;
-  for (char c : url.substr(0, colon)) scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::string_view rest = url.substr(colon + 1);
-  if (scheme == "http" || scheme == "https") {
-    if (rest.substr(0, 2) != "//") return "web address has no host";
-    std::string_view host = rest.substr(2);
-    host = host.substr(0, host.find_first_of("/?#"));
-    if (size_t at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
-    if (host.empty() || host.front() == ':') return "web address has no host";
-    return {};
-  }
-  if (scheme == "mailto") {
-    if (rest.empty()) return "mail address is empty";
-    return {};
-  }
-  return "scheme \"" + scheme + "\" is not opened (only http, https and mailto)";
-}
+std::string UrlOpener::Validate(std::string_view url) { return CheckAddress(url, AddressUse::OpenLink); }
 
 bool UrlOpener::Open(std::string_view url, std::string* error) {
   std::string why = Validate(url);

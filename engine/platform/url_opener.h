@@ -1,7 +1,8 @@
 #pragma once
-// Opens web and mail addresses in the desktop's handler. Only http, https and mailto are opened;
-// anything else (file:, javascript:, custom schemes, malformed text) is refused and logged, since
-// addresses can come from remote configuration and content. The handler is started as xdg-open
+// Opens web and mail addresses in the desktop's handler. Only what the game's address check lets
+// through for links is opened (http, https, and mailto with at most subject, body and cc); anything
+// else (file:, javascript:, custom schemes, malformed text) is refused and logged, since addresses
+// can come from remote configuration and content. The handler is started as xdg-open
 // with the address as one argument (fork/exec, never through a shell).
 #include <functional>
 #include <string>

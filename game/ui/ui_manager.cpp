@@ -425,7 +425,7 @@ Sequence UIManager::SaveSequence(std::function<void(bool)> onDone, bool destroyO
 
 void UIManager::GetScreenShot(std::function<void(std::shared_ptr<Sprite>)> callback) {
   Log::Debug(" GetScreenShot");
-  DoStartSequence(FileExtend::DOLoadSprite(std::move(callback), "file://" + ScreenshotPath()));
+  DoStartSequence(FileExtend::DOLoadSprite(std::move(callback), "file://" + ScreenshotPath(), /*allowLocalFile=*/true));
 }
 
 void UIManager::DelScreenShot() {

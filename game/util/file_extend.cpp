@@ -90,10 +90,11 @@ std::vector<std::string> ExtensionsFor(int kind) {
 
 // ---- WebRequest
 
-std::shared_ptr<WebRequest> WebRequest::Get(std::string url, fs::path toFile) {
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url, std::unique_ptr<ConfinedFolder::Pending> toFile, bool allowLocalFile) {
   auto r = std::shared_ptr<WebRequest>(new WebRequest());
   r->_url = std::move(url);
   r->_file = std::move(toFile);
+  r->_allowLocalFile = allowLocalFile;
   r->_worker = std::thread([raw = r.get()] { raw->Run(); });
   return r;
 }
@@ -117,7 +118,7 @@ bool WebRequest::isNetworkError() const {
 }
 bool WebRequest::isHttpError() const {
   std::lock_guard lock(_mutex);
-  return _status >= 400;
+  return _isHttp && !_networkError && _status != 200;
 }
 int WebRequest::status() const {
   std::lock_guard lock(_mutex);
@@ -134,98 +135,175 @@ void WebRequest::Abort() {
   if (_client) static_cast<httplib::Client*>(_client)->stop();
 }
 
+namespace {
+
+bool IsRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// "/a/b/../c" → "/a/c": a reference's dot segments go before it is asked for.
+std::string WithoutDotSegments(const std::string& target) {
+  const size_t q = target.find('?');
+  const std::string path = target.substr(0, q), query = q == std::string::npos ? "" : target.substr(q);
+  std::vector<std::string> parts;
+  size_t at = 1;
+  while (at <= path.size()) {
+    const size_t slash = std::min(path.find('/', at), path.size());
+    const std::string part = path.substr(at, slash - at);
+    const bool last = slash == path.size();
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      if (last) parts.emplace_back();
+    } else if (part == ".") {
+      if (last) parts.emplace_back();
+    } else {
+      parts.push_back(part);
+    }
+    at = slash + 1;
+  }
+  std::string out;
+  for (const std::string& part : parts) out += "/" + part;
+  return (out.empty() ? "/" : out) + query;
+}
+
+// Where a Location header points, relative to the address it came from.
+std::string ResolveLocation(const CheckedAddress& from, const std::string& location) {
+  if (location.find("://") != std::string::npos) return location;
+  const std::string origin = from.scheme + "://" + from.host + ":" + std::to_string(from.port);
+  if (location.rfind("//", 0) == 0) return from.scheme + ":" + location;
+  if (!location.empty() && location.front() == '/') return origin + WithoutDotSegments(location);
+  const std::string path = from.target.substr(0, from.target.find('?'));
+  return origin + WithoutDotSegments(path.substr(0, path.rfind('/') + 1) + location);
+}
+
+}  // namespace
+
+bool WebRequest::Fetch(const CheckedAddress& address, const std::function<bool(const char*, size_t)>& sink, std::string& next) {
+  auto fail = [this](std::string why) {
+    std::lock_guard lock(_mutex);
+    _networkError = true;
+    if (_error.empty()) _error = std::move(why);
+  };
+  httplib::Client client(address.scheme + "://" + address.host + ":" + std::to_string(address.port));
+  if (!client.is_valid()) {
+    fail("bad address " + _url);
+    return true;
+  }
+  client.set_connection_timeout(10);
+  // The callers' stall timers decide when a slow server is given up; this only ends a dead one.
+  client.set_read_timeout(60);
+  client.set_follow_location(false);  // redirects are followed here, each one checked
+  {
+    std::lock_guard lock(_mutex);
+    _client = &client;
+  }
+  std::string location;
+  int status = 0;
+  bool ok = false;
+  if (!_aborted) {
+    auto result = client.Get(
+        address.target, httplib::Headers{},
+        [&](const httplib::Response& r) {
+          status = r.status;
+          location = r.get_header_value("Location");
+          if (r.has_header("Content-Length")) _total = std::strtoull(r.get_header_value("Content-Length").c_str(), nullptr, 10);
+          // Only a 200's body is wanted: an error page or a redirect's body is never kept.
+          return status == 200 && !_aborted.load();
+        },
+        [&](const char* data, size_t n) { return sink(data, n); });
+    std::lock_guard lock(_mutex);
+    _status = status;
+    ok = bool(result);
+    if (!ok && status == 0) {
+      _networkError = true;
+      if (_error.empty()) _error = _aborted ? "aborted" : httplib::to_string(result.error());
+    } else if (!ok && status == 200 && _error.empty()) {
+      _networkError = true;
+      _error = _aborted ? "aborted" : httplib::to_string(result.error());
+    }
+  } else {
+    fail("aborted");
+  }
+  {
+    std::lock_guard lock(_mutex);
+    _client = nullptr;
+  }
+  if (IsRedirect(status) && !location.empty() && !_aborted) {
+    next = ResolveLocation(address, location);
+    return false;
+  }
+  if (status != 200 && status != 0) {
+    std::lock_guard lock(_mutex);
+    if (_error.empty()) _error = "HTTP/1.1 " + std::to_string(status);
+  }
+  return true;
+}
+
 void WebRequest::Run() {
   auto fail = [this](std::string why) {
     std::lock_guard lock(_mutex);
     _networkError = true;
     if (_error.empty()) _error = std::move(why);
   };
-  const fs::path partial = _file.empty() ? fs::path() : fs::path(_file.string() + ".download");
-  std::ofstream out;
-  if (!_file.empty()) {
-    std::error_code ec;
-    fs::create_directories(_file.parent_path(), ec);
-    out.open(partial, std::ios::binary | std::ios::trunc);
-    if (!out) fail("cannot write " + partial.string());
-  }
-  const uint64_t limit = _file.empty() ? kMaxMemoryBody : kMaxFileBody;
+  const uint64_t limit = _file ? kMaxFileBody : kMaxMemoryBody;
+  bool writeFailed = false;
   auto sink = [&](const char* data, size_t n) {
     if (_aborted) return false;
     if (_received + n > limit) {
       fail("body larger than " + std::to_string(limit) + " bytes");
       return false;
     }
-    if (out.is_open()) out.write(data, std::streamsize(n));
-    else _body.append(data, n);
+    if (_file) {
+      if (!_file->Write(data, n)) {
+        writeFailed = true;
+        fail("cannot write the download");
+        return false;
+      }
+    } else {
+      _body.append(data, n);
+    }
     _received += n;
     return !_aborted.load();
   };
 
-  if (!isNetworkError()) {
-    if (StartsWith(_url, "file://")) {
-      std::vector<uint8_t> bytes;
-      std::string error;
-      if (!ReadWholeFile(fs::path(_url.substr(7)), limit, bytes, error)) fail(error);
-      else {
-        _total = bytes.size();
-        sink(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  CheckedAddress address;
+  std::string url = _url;
+  std::string refused = CheckAddress(url, AddressUse::Download, _allowLocalFile, &address);
+  if (!refused.empty()) {
+    fail("refused address: " + refused);
+  } else if (address.scheme == "file") {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadWholeFile(fs::path(address.target), limit, bytes, error)) fail(error);
+    else {
+      _total = bytes.size();
+      sink(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+  } else {
+    {
+      std::lock_guard lock(_mutex);
+      _isHttp = true;
+    }
+    for (int hops = 0;; ++hops) {
+      std::string next;
+      if (Fetch(address, sink, next)) break;
+      if (hops >= kMaxRedirects) {
+        fail("more than " + std::to_string(kMaxRedirects) + " redirects");
+        break;
       }
-    } else if (StartsWith(_url, "http://") || StartsWith(_url, "https://")) {
-      const size_t hostStart = _url.find("://") + 3;
-      const size_t slash = _url.find('/', hostStart);
-      const std::string origin = _url.substr(0, slash);
-      const std::string path = slash == std::string::npos ? "/" : _url.substr(slash);
-      if (origin.size() <= hostStart) {
-        fail("bad address " + _url);
-      } else {
-        httplib::Client client(origin);
-        if (!client.is_valid()) {
-          fail("bad address " + _url);
-        } else {
-          client.set_connection_timeout(10);
-          // The callers' stall timers decide when a slow server is given up; this only ends a dead one.
-          client.set_read_timeout(60);
-          {
-            std::lock_guard lock(_mutex);
-            _client = &client;
-          }
-          if (!_aborted) {
-            auto result = client.Get(
-                path, httplib::Headers{},
-                [this](const httplib::Response& r) {
-                  std::lock_guard lock(_mutex);
-                  _status = r.status;
-                  if (r.has_header("Content-Length")) _total = std::strtoull(r.get_header_value("Content-Length").c_str(), nullptr, 10);
-                  return !_aborted.load();
-                },
-                sink);
-            if (!result) fail(_aborted ? "aborted" : httplib::to_string(result.error()));
-            else {
-              std::lock_guard lock(_mutex);
-              _status = result->status;
-              if (_status >= 400 && _error.empty()) _error = "HTTP/1.1 " + std::to_string(_status);
-            }
-          } else {
-            fail("aborted");
-          }
-          std::lock_guard lock(_mutex);
-          _client = nullptr;
-        }
+      // A redirect may only lead to another web address: never to a local file or another scheme.
+      refused = CheckAddress(next, AddressUse::Download, false, &address);
+      if (!refused.empty()) {
+        fail("refused redirect to " + next.substr(0, 200) + ": " + refused);
+        break;
       }
-    } else {
-      fail("unsupported address " + _url);
+      _total = 0;
     }
   }
 
-  if (out.is_open()) {
-    out.close();
-    std::error_code ec;
-    const bool good = !out.fail() && !_aborted && !isNetworkError() && !isHttpError();
-    if (good) {
-      fs::rename(partial, _file, ec);
-      if (ec) fail("cannot rename " + partial.string() + ": " + ec.message());
-    }
-    if (!good || ec) fs::remove(partial, ec);
+  if (_file) {
+    const bool good = !writeFailed && !_aborted && !isNetworkError() && !isHttpError();
+    std::string why;
+    if (good && !_file->Commit(&why)) fail(why);
+    else if (!good) _file->Discard();
   }
   _done = true;
 }
@@ -271,21 +349,15 @@ void FileExtend::RaiseProgress(float progress) { Statics().onProcessChanged.Rais
 
 fs::path FileExtend::FileNameToPath(const std::string& fileName) { return App::Current().dataDir() / fileName; }
 
-std::optional<fs::path> FileExtend::SafeDataPath(std::string_view fileName, std::string* why) {
-  auto refuse = [why](const char* reason) -> std::optional<fs::path> {
-    if (why) *why = reason;
+ConfinedFolder FileExtend::Downloads() { return ConfinedFolder(App::Current().dataDir() / kDownloadsFolder); }
+
+std::optional<fs::path> FileExtend::DownloadPath(std::string_view fileName, std::string* why) {
+  const fs::path name{std::string(fileName)};
+  if (fileName.find('\0') != std::string_view::npos || !ConfinedFolder::IsSafeName(name, why)) {
+    if (why && fileName.find('\0') != std::string_view::npos) *why = "file name holds a NUL character";
     return std::nullopt;
-  };
-  if (fileName.empty()) return refuse("empty file name");
-  if (fileName.find('\0') != std::string_view::npos) return refuse("file name holds a NUL character");
-  const fs::path p{std::string(fileName)};
-  if (p.has_root_name() || p.has_root_directory()) return refuse("absolute path");
-  for (const auto& part : p) {
-    const std::string s = part.string();
-    if (s == "..") return refuse("path leaves the data folder");
-    if (s.empty() || s == ".") return refuse("empty or '.' path part");
   }
-  return App::Current().dataDir() / p;
+  return Downloads().root() / name;
 }
 
 fs::path FileExtend::ContentDir() {
@@ -312,9 +384,18 @@ fs::path FileExtend::ContentDir() {
 
 std::optional<fs::path> FileExtend::CachePath(const std::string& fileName, const char* who) {
   std::string why;
-  auto p = SafeDataPath(fileName, &why);
-  if (!p) Log::Error(std::string("[FileHelper] ") + who + ": refused file name '" + fileName + "': " + why);
-  return p;
+  if (!DownloadPath(fileName, &why)) {
+    Log::Error(std::string("[FileHelper] ") + who + ": refused file name '" + fileName + "': " + why);
+    return std::nullopt;
+  }
+  return fs::path(fileName);
+}
+
+bool FileExtend::ReadCached(const fs::path& name, std::vector<uint8_t>& bytes) {
+  std::string why;
+  if (Downloads().Read(name, WebRequest::kMaxMemoryBody, bytes, &why)) return true;
+  Log::Error("[FileHelper] cannot read the cached " + name.string() + ": " + why);
+  return false;
 }
 
 // ---- save files
@@ -532,8 +613,8 @@ struct StallTimer {
 
 // ---- pictures from an address
 
-Sequence FileExtend::DOLoadTexture(Result<Texture> result, std::string url) {
-  auto request = WebRequest::Get(url);
+Sequence FileExtend::DOLoadTexture(Result<Texture> result, std::string url, bool allowLocalFile) {
+  auto request = WebRequest::Get(url, nullptr, allowLocalFile);
   StallTimer stall;
   while (!request->isDone()) {
     if (stall.Expired(*request, kLoadStallSeconds)) {
@@ -561,10 +642,10 @@ Sequence FileExtend::DOLoadTexture(Result<Texture> result, std::string url) {
   if (result) result(std::move(texture), FileStatus::Success);
 }
 
-Sequence FileExtend::DOLoadSprite(std::function<void(std::shared_ptr<Sprite>)> result, std::string url) {
+Sequence FileExtend::DOLoadSprite(std::function<void(std::shared_ptr<Sprite>)> result, std::string url, bool allowLocalFile) {
   auto outcome = std::make_shared<std::pair<std::shared_ptr<Texture>, FileStatus>>(nullptr, FileStatus::Fail);
   Result<Texture> onTexture = [outcome](std::shared_ptr<Texture> t, FileStatus s) { *outcome = {std::move(t), s}; };
-  Sequence load = DOLoadTexture(std::move(onTexture), url);
+  Sequence load = DOLoadTexture(std::move(onTexture), url, allowLocalFile);
   co_await std::move(load);
   std::shared_ptr<Sprite> sprite;
   if (outcome->second == FileStatus::Success && outcome->first) {
@@ -587,14 +668,15 @@ void FileExtend::AbortDownload() {
 }
 
 Sequence FileExtend::DODownload(PathResult result, std::string fileName, std::string url, float timeOut) {
-  auto path = CachePath(fileName, "DODownloadFile");
-  if (!path) {
+  auto name = CachePath(fileName, "DODownloadFile");
+  if (!name) {
     if (result) result("", FileStatus::Fail);
     co_return;
   }
-  std::error_code ec;
-  if (fs::exists(*path, ec)) {
-    if (result) result(path->string(), FileStatus::Success);
+  const ConfinedFolder downloads = Downloads();
+  const fs::path path = downloads.root() / *name;
+  if (downloads.Exists(*name)) {
+    if (result) result(path.string(), FileStatus::Success);
     co_return;
   }
   AbortDownload();
@@ -606,7 +688,10 @@ Sequence FileExtend::DODownload(PathResult result, std::string fileName, std::st
   Log::Info("[FileHelper] DODownloadFile->url: " + url);
   std::shared_ptr<WebRequest> request;
   try {
-    request = WebRequest::Get(url, *path);
+    std::string why;
+    auto target = downloads.Create(*name, &why);
+    if (!target) throw std::runtime_error(why);
+    request = WebRequest::Get(url, std::move(target));
   } catch (const std::exception& e) {
     Log::Error(std::string("[FileHelper] DODownloadFile: ") + e.what());
     if (result) result("", FileStatus::Exception);
@@ -621,7 +706,7 @@ Sequence FileExtend::DODownload(PathResult result, std::string fileName, std::st
   while (!request->isDone()) {
     if (request->aborted()) break;  // a newer download took the request over
     if (stall.Expired(*request, timeOut)) {
-      Log::Warning("[FileHelper] DODownloadFile -> TimeOut: " + path->string());
+      Log::Warning("[FileHelper] DODownloadFile -> TimeOut: " + path.string());
       request->Abort();
       release();
       if (result) result("", FileStatus::TimeOut);
@@ -631,10 +716,10 @@ Sequence FileExtend::DODownload(PathResult result, std::string fileName, std::st
     co_await WaitFrame{};
   }
   if (request->isDone() && !request->aborted() && !request->isNetworkError() && !request->isHttpError() &&
-      fs::exists(*path, ec)) {
+      downloads.Exists(*name)) {
     release();
-    Log::Info("Successfully downloaded and saved to " + path->string() + "\n url: " + url);
-    if (result) result(path->string(), FileStatus::Success);
+    Log::Info("Successfully downloaded and saved to " + path.string() + "\n url: " + url);
+    if (result) result(path.string(), FileStatus::Success);
     co_return;
   }
   const std::string error = request->aborted() && request->error().empty() ? "aborted" : request->error();
@@ -653,32 +738,42 @@ Sequence FileExtend::DOLoadAudioClip(Result<AudioClip> result, std::string url, 
   Log::Info("[FileHelper] DOLoadAudioClip: " + url);
   std::optional<fs::path> cached;
   if (!fileName.empty()) cached = CachePath(fileName, "DOLoadAudioClip");
-  std::error_code ec;
-  if (cached && fs::exists(*cached, ec)) url = "file://" + cached->string();
   auto dropCache = [&] {
-    if (deleteIfError && cached) DeleteFile(*cached);
+    if (deleteIfError && cached) Downloads().Remove(*cached);
   };
-  auto request = WebRequest::Get(url);
-  StallTimer stall;
-  while (!request->isDone()) {
-    if (stall.Expired(*request, kLoadStallSeconds)) {
-      Log::Warning("[FileHelper] DOLoadAudioClip: " + url + " TimeOut");
-      request->Abort();
-      dropCache();
-      if (result) result(nullptr, FileStatus::TimeOut);
+  // A cached copy is read from the downloads folder itself, never through an address.
+  std::string body;
+  if (cached && Downloads().Exists(*cached)) {
+    std::vector<uint8_t> bytes;
+    if (!ReadCached(*cached, bytes)) {
+      if (result) result(nullptr, FileStatus::Fail);
       co_return;
     }
-    RaiseProgress(request->progress());
-    co_await WaitFrame{};
-  }
-  if (request->isNetworkError() || request->isHttpError()) {
-    Log::Error("[FileHelper] DOLoadAudioClip: " + request->error() + "\n" + url);
-    dropCache();
-    if (result) result(nullptr, FileStatus::Fail);
-    co_return;
+    body.assign(bytes.begin(), bytes.end());
+  } else {
+    auto request = WebRequest::Get(url);
+    StallTimer stall;
+    while (!request->isDone()) {
+      if (stall.Expired(*request, kLoadStallSeconds)) {
+        Log::Warning("[FileHelper] DOLoadAudioClip: " + url + " TimeOut");
+        request->Abort();
+        dropCache();
+        if (result) result(nullptr, FileStatus::TimeOut);
+        co_return;
+      }
+      RaiseProgress(request->progress());
+      co_await WaitFrame{};
+    }
+    if (request->isNetworkError() || request->isHttpError()) {
+      Log::Error("[FileHelper] DOLoadAudioClip: " + request->error() + "\n" + url);
+      dropCache();
+      if (result) result(nullptr, FileStatus::Fail);
+      co_return;
+    }
+    body = request->text();
   }
   std::string error;
-  auto clip = AudioClip::LoadFromMemory(FileUtils::GetNameByPath(url), request->text().data(), request->text().size(), &error);
+  auto clip = AudioClip::LoadFromMemory(FileUtils::GetNameByPath(url), body.data(), body.size(), &error);
   if (!clip) {
     Log::Error("[FileHelper] DOLoadAudioClip -> clip null:" + url);
     dropCache();
@@ -706,8 +801,18 @@ Sequence FileExtend::DOLoadBytes(Result<std::vector<uint8_t>> result, std::strin
   Log::Info("[FileHelper] DOLoadBytes: " + url);
   std::optional<fs::path> cached;
   if (!fileName.empty()) cached = CachePath(fileName, "DOLoadBytes");
-  std::error_code ec;
-  if (cached && fs::exists(*cached, ec)) url = "file://" + cached->string();
+  if (cached && Downloads().Exists(*cached)) {
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    if (ReadCached(*cached, *bytes) && !bytes->empty()) {
+      Log::Info("[FileHelper] DOLoadBytes DONE " + url);
+      if (result) result(std::move(bytes), FileStatus::Success);
+      co_return;
+    }
+    Log::Error("[FileHelper] DOLoadBytes FAIL: the cached file is empty or unreadable\n" + url);
+    if (deleteIfError) Downloads().Remove(*cached);
+    if (result) result(nullptr, FileStatus::NotFound);
+    co_return;
+  }
   auto request = WebRequest::Get(url);
   while (!request->isDone()) co_await WaitFrame{};
   const bool failed = request->isNetworkError() || request->isHttpError();
@@ -717,7 +822,7 @@ Sequence FileExtend::DOLoadBytes(Result<std::vector<uint8_t>> result, std::strin
     co_return;
   }
   Log::Error("[FileHelper] DOLoadBytes FAIL: " + request->error() + "\n" + url);
-  if (deleteIfError && cached) DeleteFile(*cached);
+  if (deleteIfError && cached) Downloads().Remove(*cached);
   if (result) result(nullptr, failed ? FileStatus::Fail : FileStatus::NotFound);
 }
 

@@ -24,6 +24,8 @@
 #include "engine/core/event.h"
 #include "engine/core/log.h"
 #include "engine/core/sequence.h"
+#include "engine/platform/address_check.h"
+#include "game/util/file_confined_folder.h"
 #include "game/util/file_status.h"
 
 namespace tt {
@@ -39,10 +41,13 @@ template <class T> struct SaveCodec;
 
 // One GET in flight on a worker thread; the main thread polls it once per frame. Bodies go to
 // memory or, for downloads, to a temporary file renamed over the target only when complete.
+// Addresses pass the game's address check; redirects are followed to a bounded depth (http and
+// https only), and anything but a final 200 is a failure whose body is never kept.
 class WebRequest {
  public:
-  // "http(s)://host[:port]/path" or "file:///absolute/path". Starts at once.
-  static std::shared_ptr<WebRequest> Get(std::string url, std::filesystem::path toFile = {});
+  // "http(s)://host[:port]/path", or "file:///absolute/path" when allowLocalFile. Starts at once.
+  static std::shared_ptr<WebRequest> Get(std::string url, std::unique_ptr<ConfinedFolder::Pending> toFile = nullptr,
+                                         bool allowLocalFile = false);
   ~WebRequest();
   WebRequest(const WebRequest&) = delete;
   WebRequest& operator=(const WebRequest&) = delete;
@@ -66,13 +71,18 @@ class WebRequest {
   // Largest body kept in memory, and largest file downloaded.
   static constexpr uint64_t kMaxMemoryBody = 64ull << 20;
   static constexpr uint64_t kMaxFileBody = 1ull << 30;
+  static constexpr int kMaxRedirects = 5;
 
  private:
   WebRequest() = default;
   void Run();
+  // One address of the chain: false with the next address in `next` when it redirects.
+  bool Fetch(const CheckedAddress& address, const std::function<bool(const char*, size_t)>& sink, std::string& next);
 
   std::string _url;
-  std::filesystem::path _file;
+  bool _allowLocalFile = false;
+  bool _isHttp = false;
+  std::unique_ptr<ConfinedFolder::Pending> _file;
   std::string _body;
   std::thread _worker;
   std::atomic<bool> _done{false};
@@ -102,9 +112,13 @@ class FileExtend : public Component {
 
   // The data folder joined with fileName.
   static std::filesystem::path FileNameToPath(const std::string& fileName);
-  // A file name from outside as a path inside the data folder: relative, no ".." or empty parts;
+  // Downloaded and cached files live in their own folder, "downloads" in the data folder, so no
+  // download name can reach the game's own files (the save, its backup, settings, the log).
+  static constexpr const char* kDownloadsFolder = "downloads";
+  static ConfinedFolder Downloads();
+  // A download name as a path inside the downloads folder: relative, no ".." or empty parts;
   // nullopt (with the reason) for anything that would leave the folder.
-  static std::optional<std::filesystem::path> SafeDataPath(std::string_view fileName, std::string* why = nullptr);
+  static std::optional<std::filesystem::path> DownloadPath(std::string_view fileName, std::string* why = nullptr);
   // Where packed resources live: $TALETAP_SOURCE_DIR/content, a content/ beside or above the
   // executable, or the source tree the build came from.
   static std::filesystem::path ContentDir();
@@ -138,7 +152,8 @@ class FileExtend : public Component {
   // Packed resources by path without extension ("tracks/home_01"), as the asset catalog lists
   // them or else as files under content/: TextAsset (any text or JSON), bytes, AudioClip, Texture.
   template <class T> static Sequence DOGetRes(Result<T> result, std::string fileName);
-  static Sequence DOLoadSprite(std::function<void(std::shared_ptr<Sprite>)> result, std::string url);
+  // A file:// address is read only when allowLocalFile says the caller means a local file.
+  static Sequence DOLoadSprite(std::function<void(std::shared_ptr<Sprite>)> result, std::string url, bool allowLocalFile = false);
   // DOGetRes for an empty url, else DOGet, run on the instance.
   template <class T> static void Get(Result<T> result, std::string fileName, std::string url);
   template <class T> static Sequence DOGet(Result<T> result, std::string fileName, std::string url);
@@ -176,7 +191,7 @@ class FileExtend : public Component {
   static void LogLoadDone(const std::string& fileName);
 
   static Sequence DOGetResource(std::function<void(std::optional<Found>)> found, std::string fileName, ResKind kind);
-  static Sequence DOLoadTexture(Result<Texture> result, std::string url);
+  static Sequence DOLoadTexture(Result<Texture> result, std::string url, bool allowLocalFile);
   static Sequence DOGetText(std::function<void(std::optional<std::string>, std::string)> result, std::string url);
   static void Make(const Found& f, std::shared_ptr<TextAsset>& out);
   static void Make(const Found& f, std::shared_ptr<std::vector<uint8_t>>& out);
@@ -185,6 +200,8 @@ class FileExtend : public Component {
   static void RaiseProgress(float progress);
   // The cached file for a loader, or nullopt when the name is unusable (logged).
   static std::optional<std::filesystem::path> CachePath(const std::string& fileName, const char* who);
+  // The bytes of a cached download, read without following links.
+  static bool ReadCached(const std::filesystem::path& name, std::vector<uint8_t>& bytes);
 };
 
 // ---- templates
@@ -260,13 +277,12 @@ void FileExtend::Get(Result<T> result, std::string fileName, std::string url) {
 
 template <class T>
 Sequence FileExtend::DOGet(Result<T> result, std::string fileName, std::string url) {
-  auto path = CachePath(fileName, "DOGet");
-  if (!path) {
+  auto name = CachePath(fileName, "DOGet");
+  if (!name) {
     if (result) result(nullptr, FileStatus::Fail);
     co_return;
   }
-  std::error_code ec;
-  if (!std::filesystem::exists(*path, ec)) {
+  if (!Downloads().Exists(*name)) {
     Log::Info("[FileHelper] DOGet: fileName is not exit -> download");
     auto outcome = std::make_shared<std::pair<std::string, FileStatus>>("", FileStatus::Fail);
     PathResult onDownloaded = [outcome](std::string p, FileStatus s) { *outcome = {std::move(p), s}; };
@@ -279,7 +295,7 @@ Sequence FileExtend::DOGet(Result<T> result, std::string fileName, std::string u
   } else {
     Log::Info("[FileHelper] DOGet: " + fileName + " is exit -> load");
   }
-  if (std::filesystem::exists(*path, ec)) {
+  if (Downloads().Exists(*name)) {
     Sequence load = DOLoad<T>(std::move(result), url, fileName, 10, true);
     co_await std::move(load);
   } else if (result) {

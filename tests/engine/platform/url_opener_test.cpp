@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/app.h"
+#include "engine/platform/address_check.h"
 #include "engine/platform/url_opener.h"
 
 namespace tt {
@@ -46,8 +47,49 @@ TEST(UrlOpener, OpensOnlyWebAndMailAddresses) {
       {"https://example.com/a b", false},
       {"https://example.com/\n--flag", false},
       {"", false},
+      // A mail link carries at most a subject, a body and copies.
+      {"mailto:a@b?attach=/etc/passwd", false},
+      {"mailto:a@b?subject=Hi&Attachment=/etc/passwd", false},
+      {"mailto:a@b?bcc=x@y", false},
+      {"mailto:a@b?CC=c@d&Subject=Hi&body=x", true},
+      {"mailto:?subject=Hi", false},
   };
   for (const auto& c : cases) EXPECT_EQ(UrlOpener::IsAllowed(c.url), c.allowed) << c.url;
+}
+
+// Links and downloads share one check: what one lets through, the other does too, in any case.
+TEST(AddressCheck, LinksAndDownloadsAgreeAndLocalFilesOnlyWhenAsked) {
+  struct Case {
+    const char* url;
+    bool link, download, localDownload;
+  };
+  const Case cases[] = {
+      {"http://example.com/a", true, true, true},
+      {"HTTP://example.com/a", true, true, true},
+      {"HtTpS://example.com:8443/a?b=c", true, true, true},
+      {"http://user:pw@example.com/", true, false, false},
+      {"http://example.com:0/", false, false, false},
+      {"http://example.com:99999/", false, false, false},
+      {"file:///etc/passwd", false, false, true},
+      {"FILE:///etc/passwd", false, false, true},
+      {"file://relative/path", false, false, false},
+      {"mailto:a@b", true, false, false},
+      {"ftp://example.com/", false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckAddress(c.url, AddressUse::OpenLink).empty(), c.link) << c.url;
+    EXPECT_EQ(CheckAddress(c.url, AddressUse::Download).empty(), c.download) << c.url;
+    EXPECT_EQ(CheckAddress(c.url, AddressUse::Download, true).empty(), c.localDownload) << c.url;
+  }
+  CheckedAddress a;
+  ASSERT_EQ(CheckAddress("HTTPS://Example.com?x=1#frag", AddressUse::Download, false, &a), "");
+  EXPECT_EQ(a.scheme, "https");
+  EXPECT_EQ(a.host, "Example.com");
+  EXPECT_EQ(a.port, 443);
+  EXPECT_EQ(a.target, "/?x=1");
+  ASSERT_EQ(CheckAddress("http://[::1]:8080/p", AddressUse::Download, false, &a), "");
+  EXPECT_EQ(a.host, "[::1]");
+  EXPECT_EQ(a.port, 8080);
 }
 
 TEST(UrlOpener, HandsAllowedAddressesToXdgOpenAsOneArgument) {

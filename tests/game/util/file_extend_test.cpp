@@ -5,12 +5,15 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/game_object.h"
 #include "engine/render/pixel_image.h"
+#include "engine/core/stored_settings.h"
 #include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "game/data/game_data_codec.h"
 #include "game/util/file_extend.h"
 #include "tests/game/data/data_test_app.h"
@@ -162,14 +165,15 @@ TEST_F(FileExtendTest, DeleteRemovesTheSaveAndIgnoresAMissingFile) {
   EXPECT_EQ(LogCount("[WWWWHeper]"), 0);
 }
 
-TEST_F(FileExtendTest, NamesFromOutsideStayInsideTheDataFolder) {
-  for (const char* bad : {"", "../escape.bin", "a/../../b", "/etc/passwd", "a/./b", "dir/"}) {
+TEST_F(FileExtendTest, NamesFromOutsideStayInsideTheDownloadsFolder) {
+  for (const char* bad : {"", "../escape.bin", "a/../../b", "/etc/passwd", "a/./b", "dir/", "../GameData.gd"}) {
     std::string why;
-    EXPECT_FALSE(FileExtend::SafeDataPath(bad, &why)) << bad;
+    EXPECT_FALSE(FileExtend::DownloadPath(bad, &why)) << bad;
     EXPECT_FALSE(why.empty());
   }
-  EXPECT_EQ(*FileExtend::SafeDataPath("cache/song.ogg"), dir / "cache/song.ogg");
-  EXPECT_EQ(*FileExtend::SafeDataPath("a..b"), dir / "a..b");
+  EXPECT_EQ(*FileExtend::DownloadPath("cache/song.ogg"), dir / "downloads/cache/song.ogg");
+  EXPECT_EQ(*FileExtend::DownloadPath("a..b"), dir / "downloads/a..b");
+  EXPECT_EQ(*FileExtend::DownloadPath("GameData.gd"), dir / "downloads/GameData.gd");
 }
 
 TEST_F(FileExtendTest, DownloadWritesTheFileAndThenServesItFromTheCache) {
@@ -186,9 +190,9 @@ TEST_F(FileExtendTest, DownloadWritesTheFileAndThenServesItFromTheCache) {
   StepUntil([&] { return got.has_value(); }, 2000, 1);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->second, FileStatus::Success);
-  EXPECT_EQ(got->first, (dir / "cache/pack.bin").string());
-  EXPECT_EQ(ReadAll(dir / "cache/pack.bin").size(), 100000u);
-  EXPECT_FALSE(fs::exists(dir / "cache/pack.bin.download"));
+  EXPECT_EQ(got->first, (dir / "downloads/cache/pack.bin").string());
+  EXPECT_EQ(ReadAll(dir / "downloads/cache/pack.bin").size(), 100000u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "downloads/cache"), fs::directory_iterator()), 1);
   EXPECT_EQ(LogCount("Successfully downloaded and saved to "), 1);
 
   got.reset();
@@ -219,8 +223,9 @@ TEST_F(FileExtendTest, DownloadFailuresLeaveNoFile) {
     ASSERT_TRUE(got) << c.name;
     EXPECT_EQ(got->second, c.status) << c.name;
     EXPECT_EQ(got->first, "") << c.name;
-    EXPECT_FALSE(fs::exists(dir / c.name)) << c.name;
+    EXPECT_FALSE(fs::exists(dir / "downloads" / c.name)) << c.name;
   }
+  EXPECT_FALSE(fs::exists(dir / "outside.bin"));
   EXPECT_FALSE(fs::exists(dir.parent_path() / "outside.bin"));
 }
 
@@ -257,9 +262,9 @@ TEST_F(FileExtendTest, AStalledDownloadTimesOutButASlowOneDoesNot) {
   StepUntil([&] { return slow.has_value(); }, 600, 16);
   ASSERT_TRUE(slow);
   EXPECT_EQ(slow->second, FileStatus::Success);
-  EXPECT_EQ(ReadAll(dir / "slow.bin"), std::string(20, 'b'));
-  EXPECT_FALSE(fs::exists(dir / "stall.bin"));
-  EXPECT_FALSE(fs::exists(dir / "stall.bin.download"));
+  EXPECT_EQ(ReadAll(dir / "downloads/slow.bin"), std::string(20, 'b'));
+  EXPECT_FALSE(fs::exists(dir / "downloads/stall.bin"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "downloads"), fs::directory_iterator()), 1);
 }
 
 struct Remote {
@@ -301,7 +306,8 @@ TEST_F(FileExtendTest, LoadersReadBytesAndJsonAndReportEmptyOrBadBodies) {
 }
 
 TEST_F(FileExtendTest, ACachedFileIsLoadedInsteadOfTheAddress) {
-  std::ofstream(dir / "cached.bin") << "from cache";
+  fs::create_directories(dir / "downloads");
+  std::ofstream(dir / "downloads/cached.bin") << "from cache";
   std::shared_ptr<std::vector<uint8_t>> got;
   std::optional<FileStatus> status;
   FileExtend::Get<std::vector<uint8_t>>([&](auto b, FileStatus s) { got = b; status = s; }, "cached.bin",
@@ -339,8 +345,9 @@ std::string SilentWav(double seconds) {
 }
 
 TEST_F(FileExtendTest, MusicShorterThanAMinuteIsRefusedAndDropsTheCache) {
-  std::ofstream(dir / "short.wav", std::ios::binary) << SilentWav(59);
-  std::ofstream(dir / "long.wav", std::ios::binary) << SilentWav(61);
+  fs::create_directories(dir / "downloads");
+  std::ofstream(dir / "downloads/short.wav", std::ios::binary) << SilentWav(59);
+  std::ofstream(dir / "downloads/long.wav", std::ios::binary) << SilentWav(61);
   std::optional<FileStatus> shortStatus, longStatus, noUrl;
   std::shared_ptr<AudioClip> clip;
   files->StartSequence(FileExtend::DOLoadAudioClip([&](auto, FileStatus s) { shortStatus = s; }, "http://127.0.0.1:1/x", "short.wav", true));
@@ -348,12 +355,12 @@ TEST_F(FileExtendTest, MusicShorterThanAMinuteIsRefusedAndDropsTheCache) {
   files->StartSequence(FileExtend::DOLoadAudioClip([&](auto, FileStatus s) { noUrl = s; }, "", "long.wav", true));
   StepUntil([&] { return shortStatus && longStatus; }, 600, 1);
   EXPECT_EQ(shortStatus, FileStatus::Fail);
-  EXPECT_FALSE(fs::exists(dir / "short.wav"));
+  EXPECT_FALSE(fs::exists(dir / "downloads/short.wav"));
   EXPECT_EQ(LogCount("[[FileHelper] DOLoadAudioClip -> samples "), 1);
   EXPECT_EQ(longStatus, FileStatus::Success);
   ASSERT_TRUE(clip);
   EXPECT_NEAR(clip->length(), 61, 0.1);
-  EXPECT_TRUE(fs::exists(dir / "long.wav"));
+  EXPECT_TRUE(fs::exists(dir / "downloads/long.wav"));
   EXPECT_EQ(noUrl, FileStatus::Fail);
 }
 
@@ -366,9 +373,14 @@ TEST_F(FileExtendTest, APictureAddressBecomesASpriteWithItsPivotAtTheCorner) {
   std::ofstream(dir / "not.png") << "not a picture";
   std::shared_ptr<Sprite> sprite, broken;
   bool gotSprite = false, gotBroken = false;
-  files->StartSequence(FileExtend::DOLoadSprite([&](auto s) { sprite = s; gotSprite = true; }, "file://" + (dir / "shot.png").string()));
-  files->StartSequence(FileExtend::DOLoadSprite([&](auto s) { broken = s; gotBroken = true; }, "file://" + (dir / "not.png").string()));
-  StepUntil([&] { return gotSprite && gotBroken; }, 600, 1);
+  files->StartSequence(FileExtend::DOLoadSprite([&](auto s) { sprite = s; gotSprite = true; }, "file://" + (dir / "shot.png").string(), true));
+  files->StartSequence(FileExtend::DOLoadSprite([&](auto s) { broken = s; gotBroken = true; }, "file://" + (dir / "not.png").string(), true));
+  // A local file is read only when the caller says it means one.
+  std::shared_ptr<Sprite> unasked;
+  bool gotUnasked = false;
+  files->StartSequence(FileExtend::DOLoadSprite([&](auto s) { unasked = s; gotUnasked = true; }, "file://" + (dir / "shot.png").string()));
+  StepUntil([&] { return gotSprite && gotBroken && gotUnasked; }, 600, 1);
+  EXPECT_FALSE(unasked);
   ASSERT_TRUE(sprite);
   EXPECT_EQ(sprite->rect().width, 6);
   EXPECT_EQ(sprite->rect().height, 4);
@@ -393,8 +405,130 @@ TEST_F(FileExtendTest, ANewDownloadAbortsTheOneBefore) {
   StepUntil([&] { return first && second; }, 2000, 1);
   EXPECT_EQ(first, FileStatus::Fail);
   EXPECT_EQ(second, FileStatus::Success);
-  EXPECT_FALSE(fs::exists(dir / "first.bin"));
-  EXPECT_FALSE(fs::exists(dir / "first.bin.download"));
+  EXPECT_FALSE(fs::exists(dir / "downloads/first.bin"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "downloads"), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileExtendTest, DownloadsCannotReachTheGamesOwnFilesOrFollowLinksOut) {
+  LoopbackServer srv;
+  srv.server.Get("/any", [](const httplib::Request&, httplib::Response& res) { res.set_content("downloaded", "text/plain"); });
+  srv.server.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+  GameData save;
+  save.user->coin = 77;
+  ASSERT_TRUE(FileExtend::SaveData("GameData", save));
+  ASSERT_TRUE(FileExtend::SaveData("GameData", save));  // and its backup
+  PlayerPrefs::SetInt("BtnMusic", 1);
+  PlayerPrefs::Save();
+  const std::vector<std::string> own = {"GameData.gd", "GameData.gd.bak", "settings.json"};
+  std::map<std::string, std::string> before;
+  for (const auto& name : own) before[name] = ReadAll(dir / name);
+
+  for (const char* name : {"GameData.gd", "settings.json", "taletap.log", "GameData.gd.tmp", "GameData.gd.bak"}) {
+    std::optional<FileStatus> got, music;
+    files->StartSequence(FileExtend::DODownload([&](std::string, FileStatus s) { got = s; }, name, srv.Url("/any"), 5));
+    // A failed music load drops its cache entry: under this name it once deleted the save.
+    files->StartSequence(FileExtend::DOLoadAudioClip([&](auto, FileStatus s) { music = s; }, srv.Url("/missing"), name, true));
+    StepUntil([&] { return got && music; }, 2000, 1);
+    EXPECT_EQ(got, FileStatus::Success) << name;
+    EXPECT_EQ(music, FileStatus::Fail) << name;
+  }
+  for (const auto& name : own) EXPECT_EQ(ReadAll(dir / name), before[name]) << name;
+  ASSERT_TRUE(FileExtend::LoadData<GameData>("GameData"));
+
+  // A link planted inside the downloads folder, or in its place, is not followed out of it.
+  const fs::path outside = dir.parent_path() / ("taletap-outside-" + std::to_string(::getpid()));
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret.bin") << "not for downloads";
+  fs::create_directory_symlink(outside, dir / "downloads/out");
+  fs::create_symlink(outside / "secret.bin", dir / "downloads/secret.bin");
+  std::optional<FileStatus> through, cached;
+  std::shared_ptr<std::vector<uint8_t>> bytes;
+  files->StartSequence(FileExtend::DODownload([&](std::string, FileStatus s) { through = s; }, "out/new.bin", srv.Url("/any"), 5));
+  files->StartSequence(FileExtend::DOLoadBytes([&](auto b, FileStatus s) { bytes = b; cached = s; }, srv.Url("/missing"), "secret.bin", true));
+  StepUntil([&] { return through && cached; }, 2000, 1);
+  EXPECT_EQ(through, FileStatus::Exception);  // no place to write it
+  EXPECT_FALSE(fs::exists(outside / "new.bin"));
+  EXPECT_EQ(cached, FileStatus::Fail);  // not read through the link: the address was asked, and failed
+  EXPECT_EQ(ReadAll(outside / "secret.bin"), "not for downloads");
+
+  fs::remove_all(dir / "downloads");
+  fs::create_directory_symlink(outside, dir / "downloads");
+  std::optional<FileStatus> replaced;
+  files->StartSequence(FileExtend::DODownload([&](std::string, FileStatus s) { replaced = s; }, "x.bin", srv.Url("/any"), 5));
+  StepUntil([&] { return replaced.has_value(); }, 2000, 1);
+  EXPECT_EQ(replaced, FileStatus::Exception);
+  EXPECT_FALSE(fs::exists(outside / "x.bin"));
+  fs::remove_all(outside);
+}
+
+TEST_F(FileExtendTest, RedirectsAreFollowedWithinBoundsAndOnlyA200IsADownload) {
+  LoopbackServer srv;
+  srv.server.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("the file", "text/plain"); });
+  srv.server.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok", 302); });
+  srv.server.Get("/relative/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("../ok", 301); });
+  srv.server.Get(R"(/loop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_redirect("/loop/" + std::to_string(std::stoi(req.matches[1]) + 1), 307);
+  });
+  srv.server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname", 302); });
+  // A redirect without a place to go, with an HTML body that must not be taken for the file.
+  srv.server.Get("/dead-end", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 302;
+    res.set_content("<html>moved</html>", "text/html");
+  });
+  srv.server.Get("/no-content", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+  struct Case {
+    const char* path;
+    FileStatus status;
+  };
+  const Case cases[] = {{"/moved", FileStatus::Success},   {"/relative/moved", FileStatus::Success}, {"/loop/0", FileStatus::Fail},
+                        {"/to-file", FileStatus::Fail},    {"/dead-end", FileStatus::Fail},         {"/no-content", FileStatus::Fail}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "r" + std::to_string(n++) + ".bin";
+    std::optional<FileStatus> got;
+    files->StartSequence(FileExtend::DODownload([&](std::string, FileStatus s) { got = s; }, name, srv.Url(c.path), 5));
+    StepUntil([&] { return got.has_value(); }, 2000, 1);
+    EXPECT_EQ(got, c.status) << c.path << "\n" << LogText();
+    if (c.status == FileStatus::Success) EXPECT_EQ(ReadAll(dir / "downloads" / name), "the file") << c.path;
+    else EXPECT_FALSE(fs::exists(dir / "downloads" / name)) << c.path;  // never cached, so the next try asks again
+  }
+  EXPECT_EQ(LogCount("more than 5 redirects"), 1);
+}
+
+TEST_F(FileExtendTest, OneAddressCheckForLoadersWhateverTheCase) {
+  LoopbackServer srv;
+  srv.server.Get("/data", [](const httplib::Request&, httplib::Response& res) { res.set_content("payload", "text/plain"); });
+  std::optional<FileStatus> upper, local, other;
+  std::shared_ptr<std::vector<uint8_t>> bytes;
+  const std::string upperUrl = "HTTP://127.0.0.1:" + std::to_string(srv.port) + "/data";
+  files->StartSequence(FileExtend::DOLoadBytes([&](auto b, FileStatus s) { bytes = b; upper = s; }, upperUrl, "", false));
+  files->StartSequence(FileExtend::DOLoadBytes([&](auto, FileStatus s) { local = s; }, "file:///etc/passwd", "", false));
+  files->StartSequence(FileExtend::DOLoadBytes([&](auto, FileStatus s) { other = s; }, "ftp://127.0.0.1/data", "", false));
+  StepUntil([&] { return upper && local && other; }, 2000, 1);
+  EXPECT_EQ(upper, FileStatus::Success);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "payload");
+  EXPECT_EQ(local, FileStatus::Fail);
+  EXPECT_EQ(other, FileStatus::Fail);
+  EXPECT_EQ(LogCount("local files are not downloaded"), 1) << LogText();
+}
+
+TEST_F(FileExtendTest, ADownloadedPicturePastTheSizeLimitIsRefused) {
+  PixelImage wide;
+  wide.width = Texture::kMaxSide + 1;
+  wide.height = 1;
+  wide.rgba.assign(size_t(wide.width) * 4, 10);
+  ASSERT_TRUE(wide.SavePng((dir / "wide.png").string()));
+  const std::string png = ReadAll(dir / "wide.png");
+  LoopbackServer srv;
+  srv.server.Get("/wide.png", [&](const httplib::Request&, httplib::Response& res) { res.set_content(png, "image/png"); });
+  std::shared_ptr<Sprite> sprite;
+  bool done = false;
+  files->StartSequence(FileExtend::DOLoadSprite([&](auto s) { sprite = s; done = true; }, srv.Url("/wide.png")));
+  StepUntil([&] { return done; }, 2000, 1);
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(sprite);
+  EXPECT_EQ(LogCount("past the limit"), 1) << LogText();
 }
 
 }  // namespace
