@@ -26,8 +26,14 @@ bool TooLong(size_t frames, int rate) {
 // fed after the data and the result is cut to the exact converted length.
 bool ConvertToClipFormat(SDL_AudioFormat format, int channels, int rate, const void* data, size_t bytes,
                          std::vector<float>& out, std::string* error) {
+  // A header may claim any rate; past these the converter's sizes stop making sense (a WAV
+  // claiming ~587 MHz made it allocate with a negative size).
+  if (rate < AudioClip::kMinSourceRate || rate > AudioClip::kMaxSourceRate || channels < 1 || channels > 8) {
+    SetError(error, "unsupported sample layout: " + std::to_string(channels) + " channels at " + std::to_string(rate) + " Hz");
+    return false;
+  }
   const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(format) / 8) * static_cast<size_t>(channels);
-  if (frameBytes == 0 || rate <= 0) {
+  if (frameBytes == 0) {
     SetError(error, "unsupported sample layout");
     return false;
   }

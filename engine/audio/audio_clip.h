@@ -31,6 +31,9 @@ class AudioClip {
                                                 std::string* error = nullptr);
   // Longest clip a loader accepts; a longer or absurd header is refused rather than allocated.
   static constexpr double kMaxSeconds = 15 * 60;
+  // Source sample rates a clip is converted from.
+  static constexpr int kMinSourceRate = 1000;
+  static constexpr int kMaxSourceRate = 384000;
 
   const std::string& name() const { return _name; }
   void SetName(std::string name) { _name = std::move(name); }

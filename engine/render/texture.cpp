@@ -2,6 +2,13 @@
 
 #include <SDL_image.h>
 
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "engine/render/renderer.h"
 
 namespace tt {
@@ -33,19 +40,96 @@ std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface, std::string*
   return std::shared_ptr<Texture>(new Texture(conv));
 }
 
+namespace {
+
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+int32_t Le32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+}  // namespace
+
+bool Texture::ReadPictureSize(const void* data, size_t size, int& width, int& height) {
+  const auto* d = static_cast<const uint8_t*>(data);
+  if (size >= 24 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(d + 12, "IHDR", 4) == 0) {
+    const uint32_t w = Be32(d + 16), h = Be32(d + 20);
+    if (w > INT32_MAX || h > INT32_MAX) return false;
+    width = int(w);
+    height = int(h);
+    return true;
+  }
+  if (size >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
+    // Segments up to the first frame header, which holds the size.
+    size_t at = 2;
+    while (at + 4 <= size) {
+      if (d[at] != 0xFF) return false;
+      const uint8_t marker = d[at + 1];
+      if (marker == 0xFF) {
+        ++at;
+        continue;
+      }
+      if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+        at += 2;
+        continue;
+      }
+      const size_t length = Be16(d + at + 2);
+      const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+      if (frame) {
+        if (length < 7 || at + 9 > size) return false;
+        height = Be16(d + at + 5);
+        width = Be16(d + at + 7);
+        return true;
+      }
+      if (length < 2 || marker == 0xD9 || marker == 0xDA) return false;  // no frame before the data
+      at += 2 + length;
+    }
+    return false;
+  }
+  if (size >= 26 && d[0] == 'B' && d[1] == 'M') {
+    const int32_t header = Le32(d + 14);
+    if (header == 12) {
+      width = Le16(d + 18);
+      height = Le16(d + 20);
+      return true;
+    }
+    if (header < 40) return false;
+    const int32_t w = Le32(d + 18), h = Le32(d + 22);
+    if (w == INT32_MIN || h == INT32_MIN) return false;
+    width = w < 0 ? -w : w;
+    height = h < 0 ? -h : h;  // negative: stored top down
+    return true;
+  }
+  return false;
+}
+
 std::shared_ptr<Texture> Texture::FromFile(const std::string& path, std::string* error) {
-  SDL_Surface* s = IMG_Load(path.c_str());
-  if (!s) {
-    if (error) *error = std::string("cannot load ") + path + ": " + IMG_GetError();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot load " + path + ": cannot open it";
     return nullptr;
   }
-  auto t = FromSurface(s, error);
-  SDL_FreeSurface(s);
-  if (t) t->_path = path;
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string why;
+  auto t = FromMemory(bytes.data(), bytes.size(), &why);
+  if (!t) {
+    if (error) *error = "cannot load " + path + ": " + why;
+    return nullptr;
+  }
+  t->_path = path;
   return t;
 }
 
 std::shared_ptr<Texture> Texture::FromMemory(const void* data, size_t size, std::string* error) {
+  int width = 0, height = 0;
+  if (!data || size > size_t(INT32_MAX) || !ReadPictureSize(data, size, width, height)) {
+    if (error) *error = "not a PNG, JPEG or BMP picture";
+    return nullptr;
+  }
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+    if (error) *error = "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is past the limit of " +
+                        std::to_string(kMaxSide) + " x " + std::to_string(kMaxSide);
+    return nullptr;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
   SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
   if (!s) {

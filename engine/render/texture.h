@@ -22,8 +22,13 @@ class Texture {
   Texture& operator=(const Texture&) = delete;
 
   // Null (with a reason) when the file is missing or not a picture SDL_image reads.
+  // Pictures are PNG, JPEG or BMP of at most kMaxSide pixels a side: the size is read from the
+  // header first, so a small file claiming a huge picture is refused before anything is decoded.
+  static constexpr int kMaxSide = 4096;
   static std::shared_ptr<Texture> FromFile(const std::string& path, std::string* error = nullptr);
   static std::shared_ptr<Texture> FromMemory(const void* data, size_t size, std::string* error = nullptr);
+  // Width and height from a PNG, JPEG or BMP header; false for anything else or a broken header.
+  static bool ReadPictureSize(const void* data, size_t size, int& width, int& height);
   // Copies the surface; the caller keeps ownership of it.
   static std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string* error = nullptr);
   static std::shared_ptr<Texture> FromImage(const PixelImage& image);

@@ -134,11 +134,16 @@ TEST(AudioClip, RefusesBrokenDataWithAReason) {
   std::vector<uint8_t> badRate = wav;
   std::memset(&badRate[24], 0, 4);  // sample rate 0
   std::vector<uint8_t> oggHeaderOnly(ogg.begin(), ogg.begin() + 60);
+  // A header claiming ~587 MHz (the converter was asked for a negative size) or 10 Hz.
+  std::vector<uint8_t> absurdRate = wav, tinyRate = wav;
+  const uint32_t huge = 587000000, tiny = 10;
+  std::memcpy(&absurdRate[24], &huge, 4);
+  std::memcpy(&tinyRate[24], &tiny, 4);
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
   } cases[] = {{"noise", noise}, {"zero rate wav", badRate}, {"wav header only", {wav.begin(), wav.begin() + 20}},
-               {"cut ogg", oggHeaderOnly}};
+               {"cut ogg", oggHeaderOnly}, {"wav at 587 MHz", absurdRate}, {"wav at 10 Hz", tinyRate}};
   for (auto& c : cases) {
     std::string error;
     EXPECT_FALSE(AudioClip::LoadFromMemory("x", c.bytes.data(), c.bytes.size(), &error)) << c.what;
