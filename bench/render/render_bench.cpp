@@ -1,19 +1,47 @@
-// Cost of one headless frame at the game's window size: ~200 vector shapes of every kind and ~30
-// lines of text, drawn by the software renderer. Also the pieces on their own.
+// Cost of a headless frame at the game's window size, against one yardstick: an opaque quad over
+// the whole screen sent straight to SDL's software renderer. The gallery and a story level are
+// drawn as the game draws them; the synthetic scene and the scaling curves show where the time
+// goes (per shape, per pixel).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
+#include "engine/core/app.h"
+#include "engine/render/display.h"
 #include "engine/render/font_library.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shape_batch.h"
 #include "engine/render/text_renderer.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
+#include "game/devtools/gallery.h"
+#include "game/devtools/skeleton_viewer.h"
+#include "game/levels/level_components.h"
 
 namespace tt {
 namespace {
 
+constexpr int kWidth = 540, kHeight = 960;
+
+// Seconds of one full-screen quad, measured first; later benchmarks report their cost in quads.
+double g_quadSeconds = 0;
+
+using BenchClock = std::chrono::steady_clock;
+double Since(BenchClock::time_point t0) { return std::chrono::duration<double>(BenchClock::now() - t0).count(); }
+
+void ReportQuads(benchmark::State& state, double seconds, int64_t frames) {
+  if (frames <= 0) return;
+  double perFrame = seconds / static_cast<double>(frames);
+  state.counters["ms_per_frame"] = perFrame * 1e3;
+  if (g_quadSeconds > 0) state.counters["quads"] = perFrame / g_quadSeconds;
+}
+
 struct Scene {
-  std::unique_ptr<Renderer> renderer = Renderer::Create({540, 960, true});
+  std::unique_ptr<Renderer> renderer = Renderer::Create({kWidth, kHeight, true});
   FontLibrary fonts;
   TextRenderer text{*renderer, fonts};
 };
@@ -23,22 +51,135 @@ Scene& Shared() {
   return s;
 }
 
-void DrawShapes(ShapeBatch& b, int count) {
+void BM_FullScreenQuad(benchmark::State& state) {
+  Scene& s = Shared();
+  SDL_Renderer* r = s.renderer->sdl();
+  const SDL_Color c{40, 90, 160, 255};
+  const float w = kWidth, h = kHeight;
+  const SDL_Vertex v[4] = {{{0, 0}, c, {0, 0}}, {{w, 0}, c, {0, 0}}, {{w, h}, c, {0, 0}}, {{0, h}, c, {0, 0}}};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  int64_t n = 0;
+  auto t0 = BenchClock::now();
+  for (auto _ : state) {
+    SDL_RenderGeometry(r, nullptr, v, 4, idx, 6);
+    SDL_RenderFlush(r);
+    ++n;
+  }
+  g_quadSeconds = Since(t0) / static_cast<double>(std::max<int64_t>(n, 1));
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  state.counters["ms_per_frame"] = g_quadSeconds * 1e3;
+  state.SetLabel("540x960 opaque, SDL_RenderGeometry");
+}
+BENCHMARK(BM_FullScreenQuad)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// A game of our own in a fresh data folder, headless, drawing only when the benchmark asks.
+class BenchGame {
+ public:
+  BenchGame() {
+    dir = std::filesystem::temp_directory_path() / ("taletap-render-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    AppConfig c;
+    c.dataDir = dir;
+    c.logToStderr = false;
+    c.logToFile = false;
+    app = std::make_unique<App>(c);
+    display = &app->AddModule<Display>(DisplayOptions{.headless = true, .width = kWidth, .height = kHeight});
+    display->drawFrames = false;
+    app->AddModule<UISystem>(*app);
+    SetUIFonts(&display->fonts());
+  }
+  ~BenchGame() {
+    SetUIFonts(nullptr);
+    app.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  bool ok() const { return display && display->ok(); }
+
+  // Steps one frame without drawing it (untimed), then draws it as the display would (timed).
+  template <class Loop>
+  void Run(benchmark::State& state, Loop& loop) {
+    int64_t frames = 0;
+    double drawing = 0;
+    for (auto _ : loop) {
+      state.PauseTiming();
+      app->Step();
+      state.ResumeTiming();
+      auto t0 = BenchClock::now();
+      display->renderSystem()->DrawFrame(*app);
+      display->renderer()->Present();
+      drawing += Since(t0);
+      ++frames;
+    }
+    ReportQuads(state, drawing, frames);
+  }
+
+  std::filesystem::path dir;
+  std::unique_ptr<App> app;
+  Display* display = nullptr;
+};
+
+// The widget gallery through its whole script: every frame drawn in full.
+void BM_GalleryRender(benchmark::State& state) {
+  BenchGame g;
+  if (!g.ok()) {
+    state.SkipWithError("no headless display");
+    return;
+  }
+  g.app->scenes().AddToBuildList("Gallery", [](tt::Scene&) { BuildGallery(); });
+  g.app->scenes().LoadScene(g.app->scenes().buildListCount() - 1);
+  g.app->Step();
+  g.Run(state, state);
+  state.SetLabel("gallery script, full redraw");
+}
+BENCHMARK(BM_GalleryRender)->Unit(benchmark::kMillisecond)->Iterations(GalleryDirector::kRound * 60);
+
+// A story level (its backdrop, characters and props) playing its first animation.
+void BM_LevelRender(benchmark::State& state) {
+  BenchGame g;
+  if (!g.ok()) {
+    state.SkipWithError("no headless display");
+    return;
+  }
+  RegisterLevelComponents();
+  g.app->scenes().AddToBuildList("Viewer", [](tt::Scene&) {});
+  g.app->scenes().LoadScene(g.app->scenes().buildListCount() - 1);
+  g.app->Step();
+  std::string error;
+  SkeletonViewer* viewer = BuildSkeletonViewer(*g.app, "levels/story/level_3", &error);
+  if (!viewer) {
+    state.SkipWithError(("level not built: " + error).c_str());
+    return;
+  }
+  viewer->Play(0);
+  g.Run(state, state);
+  state.SetLabel("levels/story/level_3, full redraw");
+}
+BENCHMARK(BM_LevelRender)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// --- synthetic scene and scaling curves
+
+Color ShapeColor(int i) { return Color{(i % 7) / 7.f, (i % 5) / 5.f, (i % 3) / 3.f, i % 4 == 0 ? 0.6f : 1.f}; }
+
+// One shape of each kind in turn, `size` px across, spread over the screen.
+void DrawShapes(ShapeBatch& b, int count, float size = 60) {
   for (int i = 0; i < count; ++i) {
     float f = static_cast<float>(i);
     float x = static_cast<float>((i * 53) % 480), y = static_cast<float>((i * 97) % 900);
-    Color c{(i % 7) / 7.f, (i % 5) / 5.f, (i % 3) / 3.f, i % 4 == 0 ? 0.6f : 1.f};
+    Color c = ShapeColor(i);
+    float k = size / 60.f;
     switch (i % 6) {
-      case 0: b.FillRect({x, y, 60, 40}, c); break;
-      case 1: b.FillRoundedRect({x, y, 80, 50}, 14, c); break;
-      case 2: b.FillEllipse({x + 30, y + 30}, {30, 22}, c); break;
+      case 0: b.FillRect({x, y, 60 * k, 40 * k}, c); break;
+      case 1: b.FillRoundedRect({x, y, 80 * k, 50 * k}, 14 * k, c); break;
+      case 2: b.FillEllipse({x + 30 * k, y + 30 * k}, {30 * k, 22 * k}, c); break;
       case 3: {
         const Vec2 star[] = {{0, -30}, {8, -10}, {30, -8}, {12, 6}, {18, 28}, {0, 16}, {-18, 28}, {-12, 6}, {-30, -8}, {-8, -10}};
-        b.FillPolygon(star, c, Affine2D::Translate(x + 30, y + 30) * Affine2D::Rotate(f * 7));
+        b.FillPolygon(star, c, Affine2D::Translate(x + 30 * k, y + 30 * k) * Affine2D::Rotate(f * 7) * Affine2D::Scale(k, k));
         break;
       }
-      case 4: b.StrokeRoundedRect({x, y, 70, 45}, 12, 3, c); break;
-      case 5: b.FillRoundedRect({x, y, 90, 36}, 18, Gradient::Linear({0, y}, {0, y + 36}, c, Color::White())); break;
+      case 4: b.StrokeRoundedRect({x, y, 70 * k, 45 * k}, 12 * k, 3, c); break;
+      case 5: b.FillRoundedRect({x, y, 90 * k, 36 * k}, 18 * k, Gradient::Linear({0, y}, {0, y + 36 * k}, c, Color::White())); break;
     }
   }
 }
@@ -55,6 +196,8 @@ void DrawTexts(Scene& s, ShapeBatch& b, int lines) {
 
 void BM_HeadlessFrame(benchmark::State& state) {
   Scene& s = Shared();
+  int64_t frames = 0;
+  auto t0 = BenchClock::now();
   for (auto _ : state) {
     s.renderer->Clear(Color{0.95f, 0.92f, 0.85f, 1});
     {
@@ -64,22 +207,50 @@ void BM_HeadlessFrame(benchmark::State& state) {
     }
     s.renderer->Present();
     s.text.EndFrame();
+    ++frames;
   }
+  ReportQuads(state, Since(t0), frames);
   state.SetLabel("540x960, 200 shapes, 30 text lines");
 }
-BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond);
 
-void BM_ShapesOnly(benchmark::State& state) {
+// Cost against the number of shapes (60 px each): the slope is the fixed cost of a shape.
+void BM_ShapeCount(benchmark::State& state) {
   Scene& s = Shared();
+  const int count = static_cast<int>(state.range(0));
+  int64_t frames = 0;
+  auto t0 = BenchClock::now();
   for (auto _ : state) {
     s.renderer->Clear(Color::White());
-    ShapeBatch b(*s.renderer);
-    DrawShapes(b, 200);
-    b.Flush();
+    {
+      ShapeBatch b(*s.renderer);
+      DrawShapes(b, count);
+    }
     s.renderer->Present();
+    ++frames;
   }
+  ReportQuads(state, Since(t0), frames);
 }
-BENCHMARK(BM_ShapesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapeCount)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400);
+
+// Cost against the size of 60 shapes: the slope is the cost of a pixel.
+void BM_ShapeSize(benchmark::State& state) {
+  Scene& s = Shared();
+  const float size = static_cast<float>(state.range(0));
+  int64_t frames = 0;
+  auto t0 = BenchClock::now();
+  for (auto _ : state) {
+    s.renderer->Clear(Color::White());
+    {
+      ShapeBatch b(*s.renderer);
+      DrawShapes(b, 60, size);
+    }
+    s.renderer->Present();
+    ++frames;
+  }
+  ReportQuads(state, Since(t0), frames);
+}
+BENCHMARK(BM_ShapeSize)->Unit(benchmark::kMillisecond)->Arg(8)->Arg(30)->Arg(60)->Arg(120)->Arg(240);
 
 void BM_TextCachedLines(benchmark::State& state) {
   Scene& s = Shared();
