@@ -1,10 +1,15 @@
 #include "game/screens/ui_coin_bar.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
+#include "engine/core/tween.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_tweens.h"
 #include "engine/ui/ui_effects.h"
 #include "game/data/coin_manager.h"
 #include "game/screens/screen_kit.h"
@@ -64,6 +69,8 @@ UICoinBar* UICoinBar::Create(Transform& canvas) {
   auto* counter = amountRt->gameObject()->AddComponent<CoinBarCounter>();
   counter->number = number;
 
+  RectTransform* flights = UIBuilder::CreateStretched("CoinFlights", &canvas);
+
   auto* bar = anim->gameObject()->AddComponent<UICoinBar>();
   // Reachable before its first showing (the object stays inactive until then).
   S().instance = bar;
@@ -71,6 +78,7 @@ UICoinBar* UICoinBar::Create(Transform& canvas) {
   bar->number = number;
   bar->counter = counter;
   bar->coinTarget = coin->transform();
+  bar->flights = flights;
   return bar;
 }
 
@@ -96,6 +104,42 @@ void UICoinBar::Show() {
 
 void UICoinBar::Hide() {
   if (anim) anim->Hide();
+}
+
+int UICoinBar::coinsInFlight() const { return flights ? flights->transform()->childCount() : 0; }
+
+void UICoinBar::FlyCoins(Transform* from, int amount) {
+  RectTransform* layer = flights.get();
+  auto* fromRt = dynamic_cast<RectTransform*>(from);
+  auto* toRt = dynamic_cast<RectTransform*>(coinTarget.get());
+  if (!layer || !fromRt || !toRt || amount <= 0) return;
+  layer->SetAsLastSibling();
+  const Vec3 a = layer->InverseTransformPoint(fromRt->TransformPoint(Vec3(fromRt->rect().center())));
+  const Vec3 b = layer->InverseTransformPoint(toRt->TransformPoint(Vec3(toRt->rect().center())));
+  const int count = std::min(amount + 1, 10);
+  WeakRef<Transform> pill(toRt->transform()->parent());
+  for (int i = 0; i < count; ++i) {
+    _seed = _seed * 1664525u + 1013904223u;
+    const float angle = float(_seed >> 8) / float(1u << 24) * 6.2831853f;
+    Image* coin = screen_kit::Icon("Coin", layer, "icons/coin", {84, 84});
+    auto* rt = static_cast<RectTransform*>(coin->transform());
+    rt->SetAnchoredPosition({a.x, a.y});
+    const Vec2 burst{a.x + std::cos(angle) * 140, a.y + std::sin(angle) * 110};
+    WeakRef<GameObject> obj(coin->gameObject());
+    const float delay = 0.05f * float(i);
+    DOAnchorPos(rt, burst, 0.25f).SetEase(Ease::OutQuad).SetUpdate(true);
+    DOAnchorPos(rt, {b.x, b.y}, 0.55f)
+        .SetDelay(0.25f + delay)
+        .SetEase(Ease::InQuad)
+        .SetUpdate(true)
+        .OnComplete([obj, pill] {
+          if (obj) GameObject::Destroy(obj.get());
+          if (pill) {
+            Tweens::Complete(pill.get());
+            DOPunchScale(pill.get(), {0.08f, 0.08f, 0}, 0.15f).SetUpdate(true);
+          }
+        });
+  }
 }
 
 UIAnimStatus UICoinBar::Status() const { return anim ? anim->Status() : UIAnimStatus::IsHide; }

@@ -17,6 +17,7 @@
 namespace tt {
 
 class CoinManager;
+class RectTransform;
 class Transform;
 class UITextNumber;
 
@@ -36,6 +37,8 @@ class UICoinBar : public Component {
   WeakRef<UITextNumber> number;
   WeakRef<CoinBarCounter> counter;
   WeakRef<Transform> coinTarget;
+  // A full-screen layer over the screens that the flying coins cross.
+  WeakRef<RectTransform> flights;
 
   // Builds the bar, hidden, under canvas.
   static UICoinBar* Create(Transform& canvas);
@@ -43,6 +46,10 @@ class UICoinBar : public Component {
 
   // Makes this bar the coin manager's counter and the target of its flying coins.
   void AttachTo(CoinManager& manager);
+  // Coins won at a point of the UI fly over every screen to the bar's coin (the coin manager's
+  // emitter draws in the world, under the screens). One coin per coin won, ten at most.
+  void FlyCoins(Transform* from, int amount);
+  int coinsInFlight() const;
   void Show();
   void Hide();
   UIAnimStatus Status() const;
@@ -52,6 +59,9 @@ class UICoinBar : public Component {
  protected:
   void Awake() override;
   void OnDestroy() override;
+
+ private:
+  uint32_t _seed = 7;
 };
 
 }  // namespace tt

@@ -26,6 +26,7 @@
 #include "game/screens/screen_ads.h"
 #include "game/screens/screen_features.h"
 #include "game/screens/screen_kit.h"
+#include "game/screens/ui_coin_bar.h"
 #include "game/ui/localization/localized_manager.h"
 #include "game/ui/ui_builder.h"
 #include "game/ui/ui_sound.h"
@@ -653,7 +654,8 @@ void UIGameOver::OnSliderValue(const EventParam& data) {
 }
 
 void UIGameOver::PlayCoinEffect(int amount) {
-  CoinManager::Add(amount, x5Button ? x5Button->transform() : nullptr);
+  CoinManager::Add(amount);
+  if (UICoinBar* bar = UICoinBar::instance(); bar && x5Button) bar->FlyCoins(x5Button->transform(), amount);
 }
 
 void UIGameOver::Ins_BtnClaim() {

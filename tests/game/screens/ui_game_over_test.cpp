@@ -96,6 +96,19 @@ TEST_F(GameOverTest, FromTheThirdLevelTheClaimPaysOnlyForAWatchedVideo) {
   }
 }
 
+TEST_F(GameOverTest, ClaimedCoinsFlyToTheCoinBarWhichCountsUpToTheBalance) {
+  coinBar->Show();
+  Win(1, 10);
+  const int before = coinsNow();
+  SliderAt(0.3f);
+  gameOver->Ins_BtnClaim();
+  EXPECT_EQ(coinBar->coinsInFlight(), 10);
+  Run(1.5);
+  EXPECT_EQ(coinBar->coinsInFlight(), 0);
+  Run(4.5);  // the continue 3 s after the claim adds the plain coins too
+  EXPECT_EQ(TextAt("Canvas/CoinBar/Pill/Amount"), std::to_string(before + 50));
+}
+
 TEST_F(GameOverTest, TheGameIsSavedWhenTheButtonsShowAndTheContinueButtonComesLater) {
   const auto file = app.dataDir() / "GameData.gd";
   std::filesystem::remove(file);
