@@ -19,7 +19,8 @@ struct OpenStatics {
   bool isInit = false;
   std::string adUnitId;
   std::string placementName = "app_open";
-  double lastTimeLoaded = -1;
+  double lastTimeLoaded = 0;
+  bool held = false;  // an ad finished loading and has not been shown or dropped
   AdEvent status = AdEvent::Offer;
   std::shared_ptr<sdk::FullScreenAd> ad;
   double loadStart = 0;
@@ -116,12 +117,12 @@ void AdOpen::Load(bool reset, std::function<void()> callback) {
   auto& o = O();
   try {
     if (o.ad) {
-      if (o.lastTimeLoaded >= 0 && Now() - o.lastTimeLoaded < kMaxAgeSeconds && (o.ad->IsReady() || o.ad->IsShowing())) {
+      if (o.held && Now() - o.lastTimeLoaded < kMaxAgeSeconds && (o.ad->IsReady() || o.ad->IsShowing())) {
         Log::Info(std::string(TAG) + " Load -> is Loaded --> return");
         if (callback) callback();
         return;
       }
-      if (o.ad->IsReady() || o.lastTimeLoaded >= 0) {
+      if (o.held) {
         Log::Info(std::string(TAG) + " Load -> TimeOut --> return");
         DestroyAd();
       }
@@ -155,6 +156,7 @@ void AdOpen::Load(bool reset, std::function<void()> callback) {
         if (!s) return;
         auto& st = O();
         st.lastTimeLoaded = Now();
+        st.held = true;
         s->idTierIndex = 0;
         st.status = AdEvent::LoadAvaiable;
         Report(AdEvent::LoadAvaiable);
@@ -197,7 +199,7 @@ void AdOpen::ShowOpenAdIfAvailable(const std::string& placement) {
     Log::Info(std::string(TAG) + "ShowAdIfAvailable: IsTimeToShowAdOpen: False --> return");
     return;
   }
-  if (o.ad && o.lastTimeLoaded >= 0 && Now() - o.lastTimeLoaded >= kMaxAgeSeconds) {
+  if (o.ad && o.held && Now() - o.lastTimeLoaded >= kMaxAgeSeconds) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", (Now() - o.lastTimeLoaded) / 3600);
     Log::Info(std::string(TAG) + "ShowAdIfAvailable: OutTime: " + buf + " --> return");
@@ -284,7 +286,7 @@ void AdOpen::DestroyAd() {
     Log::Error(std::string(TAG) + "DestroyAd " + e.what());
   }
   o.ad.reset();
-  o.lastTimeLoaded = -1;
+  o.held = false;
 }
 
 }  // namespace tt

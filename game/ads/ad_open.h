@@ -25,7 +25,7 @@ class AdOpen : public Component {
   static bool IsInit();
   static const std::string& adUnitId();
   static const std::string& placementName();
-  // Real time the held ad finished loading (the SDK's clock); negative when none was loaded.
+  // Real time the held ad finished loading (the SDK's clock).
   static double LastTimeLoaded();
   static void SetLastTimeLoaded(double realTime);
   static AdEvent Status();

@@ -286,13 +286,16 @@ void FullScreenAd::Load() {
   auto succeed = [weak, serial](std::shared_ptr<const VastAd> creative) {
     auto self = weak.lock();
     if (!self || self->_loadSerial != serial || self->_state != State::Loading) return;
-    self->_state = State::Ready;
-    self->_creative = std::move(creative);
-    self->_loadedAt = self->_sdk.Now();
     auto alive = self->_alive;
-    self->_sdk.Deliver(false, [weak, alive] {
+    // Ready from the moment the report arrives, as the networks' SDKs have it.
+    self->_sdk.Deliver(false, [weak, alive, serial, creative = std::move(creative)]() mutable {
       if (!alive->load()) return;
-      if (auto s = weak.lock(); s && s->listener.onLoaded) s->listener.onLoaded();
+      auto s = weak.lock();
+      if (!s || s->_loadSerial != serial || s->_state != State::Loading) return;
+      s->_state = State::Ready;
+      s->_creative = std::move(creative);
+      s->_loadedAt = s->_sdk.Now();
+      if (s->listener.onLoaded) s->listener.onLoaded();
     });
   };
   const std::string server = _sdk.AdServer(_network);

@@ -8,7 +8,10 @@
 
 #include "engine/audio/audio_listener.h"
 #include "engine/core/time.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_factory.h"
 #include "game/ads/admob_helper.h"
+#include "game/ads/ads_banner_area.h"
 #include "game/ads/iron_helper.h"
 #include "game/data/data_hooks.h"
 #include "game/data/user_data.h"
@@ -313,6 +316,46 @@ TEST_F(AdsManagerTest, TheBannerNetworkShowsAStripAndRemoveAdsTakesItAway) {
   DataManager::UserData()->SetIsRemovedAds(true);
   app.RunFrames(2);
   EXPECT_FALSE(IronHelper::BannerIsVisible());
+}
+
+}  // namespace
+}  // namespace tt
+
+namespace tt {
+namespace {
+
+TEST_F(AdsManagerTest, BannerAreasGiveWayToTheBannerAndComeBackWhenAdsAreOff) {
+  WriteSettings(R"({"useBanner": "IRON", "bannerPosition": "TOP"})");
+  GameObject* canvas = CreateCanvas("Screens");
+  auto* root = RectOf(canvas);
+  root->SetSizeDelta({1080, 1920});
+  RectTransform* screen = CreateUIObject("Screen", canvas->transform());
+  screen->SetAnchors({0, 0}, {1, 1});
+  auto* area = screen->gameObject()->AddComponent<AdsBannerArea>();
+  Start();
+  AdsManager::UpdateBannerArea();
+  const float share = 68.f / root->rect().height;
+  EXPECT_NEAR(screen->anchorMax().y, 1 - share, 1e-4f);
+  EXPECT_EQ(screen->anchorMin(), Vec2(0, 0));
+  area->SetArea(share, BannerPos::BOTTOM);
+  EXPECT_NEAR(screen->anchorMin().y, share, 1e-4f);
+  EXPECT_EQ(screen->anchorMax(), Vec2(1, 1));
+  DataManager::UserData()->SetIsVIP(true);  // VIP: no banner, the full screen again
+  EXPECT_EQ(screen->anchorMin(), Vec2(0, 0));
+  EXPECT_EQ(screen->anchorMax(), Vec2(1, 1));
+}
+
+TEST_F(AdsManagerTest, AMediumRectangleWithoutAUnitCreatesNothing) {
+  Start();
+  AdsManager::ShowBannerMediumRectangle("shop");
+  app.Advance(1);
+  EXPECT_EQ(LogCount("ShowBannerMediumRectangle: adRectangleUnitId IsNullOrEmpty!"), 1);
+  EXPECT_FALSE(AdmobHelper::BannerMediumRectangleIsVisible());
+  WriteSettings(R"({"admobAndroidBannerRectangleUnitId": "rect-unit"})");
+  AdsManager::ShowBannerMediumRectangle("shop");
+  StepUntil([] { return AdmobHelper::BannerMediumRectangleIsVisible(); }, "the medium rectangle");
+  AdsManager::HideBannerMediumRectangle();
+  EXPECT_FALSE(AdmobHelper::BannerMediumRectangleIsVisible());
 }
 
 }  // namespace
