@@ -347,7 +347,8 @@ void DataManager::Save(bool saveCloud) {
 }
 
 void DataManager::Reset() {
-  FileExtend::DeleteFile(FileExtend::FileNameToPath(std::string(kFileName) + ".gd"));
+  // The backup goes too, or the next start would bring the old progress back from it.
+  FileExtend::DeleteData(kFileName);
   PlayerPrefs::DeleteAll();
   PlayerPrefs::Save();  // gone from disk too, not only until the next start
   Log::Info("Reset game data");

@@ -526,7 +526,10 @@ void FileExtend::LogLoadFailure(const std::string& fileName, const std::string& 
 
 void FileExtend::LogLoadDone(const std::string& fileName) { Log::Info("[LoadData] Done: " + fileName); }
 
-void FileExtend::DeleteData(const std::string& fileName) { DeleteFile(FileNameToPath(fileName + ".gd")); }
+void FileExtend::DeleteData(const std::string& fileName) {
+  DeleteFile(SavePath(fileName));
+  DeleteFile(BackupPath(fileName));
+}
 
 void FileExtend::DeleteFile(const fs::path& path) {
   std::error_code ec;

@@ -145,7 +145,7 @@ class FileExtend : public Component {
   template <class T> static std::unique_ptr<T> LoadDataRecovering(const std::string& fileName, SaveRecovery& recovery);
   static std::filesystem::path SavePath(const std::string& fileName);
   static std::filesystem::path BackupPath(const std::string& fileName);
-  // Deletes "<fileName>.gd" in the data folder.
+  // Deletes "<fileName>.gd" in the data folder and its backup (files kept aside stay).
   static void DeleteData(const std::string& fileName);
   static void DeleteFile(const std::filesystem::path& path);
 

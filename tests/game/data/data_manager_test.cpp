@@ -351,10 +351,13 @@ TEST_F(DataManagerTest, CheapestLockedGoldItemAndDeveloperResets) {
   EXPECT_TRUE(DataManager::SkinsAsset()->list[0]->isSelected);
 
   DataManager::Save(false);
+  DataManager::Save(false);
+  ASSERT_TRUE(fs::exists(dir / "GameData.gd.bak"));
   PlayerPrefs::SetInt("BtnMusic", 1);
   PlayerPrefs::Save();
   DataManager::Reset();
   EXPECT_FALSE(fs::exists(dir / "GameData.gd"));
+  EXPECT_FALSE(fs::exists(dir / "GameData.gd.bak"));  // else the next start would load it
   EXPECT_FALSE(PlayerPrefs::HasKey("BtnMusic"));
   EXPECT_FALSE(StoredSettings(dir / "settings.json").HasKey("BtnMusic"));
   EXPECT_NE(DataManager::UserData(), nullptr);  // memory is left alone

@@ -426,9 +426,11 @@ TEST_F(FileExtendTest, DownloadsCannotReachTheGamesOwnFilesOrFollowLinksOut) {
   for (const char* name : {"GameData.gd", "settings.json", "taletap.log", "GameData.gd.tmp", "GameData.gd.bak"}) {
     std::optional<FileStatus> got, music;
     files->StartSequence(FileExtend::DODownload([&](std::string, FileStatus s) { got = s; }, name, srv.Url("/any"), 5));
+    StepUntil([&] { return got.has_value(); }, 2000, 1);
     // A failed music load drops its cache entry: under this name it once deleted the save.
+    fs::remove(dir / "downloads" / name);
     files->StartSequence(FileExtend::DOLoadAudioClip([&](auto, FileStatus s) { music = s; }, srv.Url("/missing"), name, true));
-    StepUntil([&] { return got && music; }, 2000, 1);
+    StepUntil([&] { return music.has_value(); }, 2000, 1);
     EXPECT_EQ(got, FileStatus::Success) << name;
     EXPECT_EQ(music, FileStatus::Fail) << name;
   }
