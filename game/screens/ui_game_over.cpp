@@ -316,6 +316,9 @@ UIGameOver* UIGameOver::Create(Transform& canvas) {
   screen->animLose = lose;
   Banner(lose->transform(), "base_LevelFailed", 250, Theme::Red.light);
   screen->plumoLoseSkel = Character("Character", lose->transform(), "icons/heart", Color(1, 1, 1, 0.25f), 640);
+  // A paler heart for a lost level.
+  if (Transform* pic = screen->plumoLoseSkel->transform()->Find("Picture"))
+    pic->gameObject()->GetComponent<Image>()->color = Color(0.75f, 0.72f, 0.85f, 1);
   screen->superHerroLoseSkel = Character("Hero", lose->transform(), "icons/vip", Color(1, 1, 1, 0.25f), 640);
   RectTransform* loseCard = UIBuilder::Card("Card", lose->transform(), {860, 560});
   UIBuilder::Place(loseCard, {0.5f, 0}, {0.5f, 0}, {0, 420});
@@ -400,6 +403,11 @@ void UIGameOver::OnDestroy() {
 }
 
 void UIGameOver::OnApplicationQuit() { PassLevelWhenQuitAppOrPressShop(); }
+
+bool UIGameOver::Leaving() const {
+  // One way out per result: a second tap while the screen fades would pay and route again.
+  return _status == UIAnimStatus::IsAnimationHide || _status == UIAnimStatus::IsHide;
+}
 
 bool UIGameOver::OutsidePremium() {
   const UserData* user = DataManager::UserData();
@@ -711,6 +719,7 @@ void UIGameOver::ContinueLater() {
 void UIGameOver::AddGold() { CoinManager::Add(GoldEarn()); }
 
 void UIGameOver::Btn_Back_Handle() {
+  if (Leaving()) return;
   Tweens::Kill(rewardId);
   AddGold();
   const UserData* user = DataManager::UserData();
@@ -764,6 +773,7 @@ void UIGameOver::Btn_Back_Handle() {
 }
 
 void UIGameOver::Btn_Restart_Handle() {
+  if (Leaving()) return;
   WeakRef<UIGameOver> self(this);
   Hide([self] {
     if (!self) return;
@@ -775,6 +785,7 @@ void UIGameOver::Btn_Restart_Handle() {
 }
 
 void UIGameOver::HandleNextBtn() {
+  if (Leaving()) return;
   AddGold();
   WeakRef<UIGameOver> self(this);
   Hide([self] {
@@ -787,6 +798,7 @@ void UIGameOver::HandleNextBtn() {
 }
 
 void UIGameOver::Btn_Next_Handle() {
+  if (Leaving()) return;
   WeakRef<UIGameOver> self(this);
   Hide([self] {
     if (!self) return;
@@ -797,6 +809,7 @@ void UIGameOver::Btn_Next_Handle() {
 }
 
 void UIGameOver::GoToShop() {
+  if (Leaving()) return;
   AddGold();
   WeakRef<UIGameOver> self(this);
   Hide([self] {
@@ -808,6 +821,7 @@ void UIGameOver::GoToShop() {
 }
 
 void UIGameOver::Ins_BtnHome() {
+  if (Leaving()) return;
   WeakRef<UIGameOver> self(this);
   Hide([self] {
     if (self) self->rebornCount = 0;

@@ -129,6 +129,7 @@ class UIGameOver : public Component {
   void StartShopHighlight();
   void StopShopHighlight();
   static bool OutsidePremium();
+  bool Leaving() const;
 
   UIAnimStatus _status = UIAnimStatus::IsHide;
   float _sliderValue = 0;

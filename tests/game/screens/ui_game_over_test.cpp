@@ -184,6 +184,21 @@ TEST_F(GameOverTest, ContinueRoutesOnAndAsksForAnInterstitialOnTheWay) {
   EXPECT_FALSE(gameOver->lastInterIsInPremium);
 }
 
+TEST_F(GameOverTest, AResultPaysAndRoutesOnceHoweverOftenItsWayOutIsTapped) {
+  Win(5, 10);
+  Run(3.0);
+  const int before = coinsNow();
+  gameOver->Btn_Back_Handle();
+  gameOver->Btn_Back_Handle();
+  gameOver->GoToShop();
+  gameOver->HandleNextBtn();
+  Run(0.5);
+  EXPECT_EQ(coinsNow(), before + 10);
+  EXPECT_EQ(ads.inters.size(), 1u);
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Next);
+  EXPECT_FALSE(DataManager::flags().forceShowShop);
+}
+
 TEST_F(GameOverTest, TheLastDragLevelPlaysOnceMoreThenGoesHome) {
   DataManager::flags().playMode = PlayMode::DOP;
   const int count = int(DataManager::DOPLevelAsset()->allDopLevels.size());
