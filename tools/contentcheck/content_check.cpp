@@ -359,6 +359,52 @@ void ContentCheck::CheckItems() {
   }
 }
 
+// --- Lucky wheel ---------------------------------------------------------------------------------
+
+void ContentCheck::CheckWheel() {
+  const std::string file = "content/wheel/lucky_spin.json";
+  nlohmann::json doc = Read(_source / file, file);
+  if (doc.is_null()) return;
+  static const std::set<std::string> kKinds = {"Coins", "Wall", "Floor", "Windows", "Carpet", "Ceilling", "Chair", "Table", "Lamp"};
+  // Boxes hand out coins or one of the three kinds the box knows how to show.
+  static const std::set<std::string> kBoxKinds = {"Coins", "Windows", "Table", "Lamp"};
+  static const std::regex kColour("#[0-9a-fA-F]{6}([0-9a-fA-F]{2})?");
+  auto reward = [&](const nlohmann::json& r, const std::string& at, const std::set<std::string>& kinds, size_t i) {
+    const auto* index = Field(r, "index");
+    if (!index || !index->is_number_integer() || index->get<long long>() != static_cast<long long>(i))
+      Fault(file, at + "/index", "must be " + std::to_string(i) + ", its place in the list");
+    std::string kind = StringOr(r, "rewardsTypes");
+    if (!kinds.count(kind)) Fault(file, at + "/rewardsTypes", "'" + kind + "' is not a reward kind here");
+    const auto* amount = Field(r, "rewardAmount");
+    if (kind == "Coins" && (!amount || !amount->is_number_integer() || amount->get<long long>() <= 0))
+      Fault(file, at + "/rewardAmount", "a coin reward needs an amount above 0");
+    RequireAsset(r, "rewardSpriteIcon", "texture", file, at);
+  };
+  const auto* wedges = Field(doc, "luckySpinRewards");
+  if (!wedges || !wedges->is_array() || wedges->size() != 8) {
+    Fault(file, "luckySpinRewards", "the wheel has eight wedges");
+  }
+  if (wedges && wedges->is_array()) {
+    for (size_t i = 0; i < wedges->size(); ++i) {
+      std::string at = At("luckySpinRewards", i);
+      reward((*wedges)[i], at, kKinds, i);
+      if (!std::regex_match(StringOr((*wedges)[i], "color"), kColour)) Fault(file, at + "/color", "a colour \"#rrggbb\" is expected");
+    }
+    _totals.wedges = static_cast<int>(wedges->size());
+  }
+  const auto* boxes = Field(doc, "giftBoxRewards");
+  if (!boxes || !boxes->is_array() || boxes->empty() || boxes->size() > 3) return Fault(file, "giftBoxRewards", "one to three gift boxes");
+  long long last = 0;
+  for (size_t i = 0; i < boxes->size(); ++i) {
+    std::string at = At("giftBoxRewards", i);
+    reward((*boxes)[i], at, kBoxKinds, i);
+    const auto* spins = Field((*boxes)[i], "spinTimeRequiredToGetThisGift");
+    if (!spins || !spins->is_number_integer() || spins->get<long long>() <= last)
+      Fault(file, at + "/spinTimeRequiredToGetThisGift", "the boxes need more spins one after another (above " + std::to_string(last) + ")");
+    else last = spins->get<long long>();
+  }
+}
+
 // --- Language files -----------------------------------------------------------------------------
 
 void ContentCheck::CheckLanguages() {
@@ -413,6 +459,7 @@ std::vector<ContentFault> ContentCheck::Run() {
     CheckDragCatalog();
     CheckPremiumCatalog();
     CheckItems();
+    CheckWheel();
   }
   CheckIdeas();
   CheckLanguages();

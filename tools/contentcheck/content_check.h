@@ -19,7 +19,7 @@ struct ContentFault {
 };
 
 struct ContentTotals {
-  int storyLevels = 0, dragLevels = 0, premiumStories = 0, premiumLevels = 0, items = 0, languages = 0;
+  int storyLevels = 0, dragLevels = 0, premiumStories = 0, premiumLevels = 0, items = 0, languages = 0, wedges = 0;
 };
 
 class ContentCheck {
@@ -49,6 +49,7 @@ class ContentCheck {
                       const std::string& file);
   void CheckIdeas();
   void CheckItems();
+  void CheckWheel();
   void CheckLanguages();
 
   bool HasAsset(const std::string& key, const char* type) const;

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
   auto faults = check.Run();
   for (const auto& f : faults) std::fprintf(stderr, "%s\n", f.Text().c_str());
   const auto& t = check.totals();
-  std::printf("contentcheck: %d story levels, %d drag levels, %d premium stories (%d levels), %d items, %d languages: %zu fault%s\n",
-              t.storyLevels, t.dragLevels, t.premiumStories, t.premiumLevels, t.items, t.languages, faults.size(),
+  std::printf("contentcheck: %d story levels, %d drag levels, %d premium stories (%d levels), %d items, %d wedges, %d languages: %zu fault%s\n",
+              t.storyLevels, t.dragLevels, t.premiumStories, t.premiumLevels, t.items, t.wedges, t.languages, faults.size(),
               faults.size() == 1 ? "" : "s");
   return faults.empty() ? 0 : 1;
 }

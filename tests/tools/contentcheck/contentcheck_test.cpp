@@ -39,7 +39,7 @@ struct Tree {
   std::map<std::string, json> files;   // path under the source folder -> document
   std::map<std::string, json> levels;  // level key -> {"level", "skeleton"}
   std::set<std::string> textures = {"options/a", "options/b", "options/c", "levels/dop/avatar_0", "story/avatar", "items/wall/0",
-                                    "items/wall/1", "decor/wall/0", "decor/wall/1"};
+                                    "items/wall/1", "decor/wall/0", "decor/wall/1", "icons/coin"};
 
   Tree() {
     files["content/levels/levels.json"] = {{"allLevels", {{{"levelIndex", 0}, {"levelReference", "levels/story/level_0"}}}}};
@@ -57,6 +57,15 @@ struct Tree {
         {"items",
          {{{"id", "wall_0"}, {"main", "items/wall/0"}, {"itemObject", "decor/wall/0"}, {"isUnlocked", true}, {"isSelected", true}, {"unlockType", "None"}},
           {{"id", "wall_1"}, {"main", "items/wall/1"}, {"itemObject", "decor/wall/1"}, {"unlockType", "Gold"}, {"unlockPrice", 300}}}}};
+    json wedges = json::array();
+    for (int i = 0; i < 8; ++i)
+      wedges.push_back({{"index", i}, {"rewardsTypes", i == 2 ? "Chair" : "Coins"}, {"rewardAmount", i == 2 ? 0 : 50 * (i + 1)},
+                        {"color", "#ffca28"}, {"rewardSpriteIcon", "icons/coin"}});
+    json boxes = json::array();
+    for (int i = 0; i < 3; ++i)
+      boxes.push_back({{"index", i}, {"spinTimeRequiredToGetThisGift", 3 * (i + 1)}, {"rewardsTypes", i ? "Lamp" : "Coins"},
+                       {"rewardAmount", i ? 0 : 200}, {"rewardSpriteIcon", "icons/coin"}});
+    files["content/wheel/lucky_spin.json"] = {{"luckySpinRewards", wedges}, {"giftBoxRewards", boxes}};
     files["content/lang/en-UK.json"] = {{"items", {{{"key", "base_Level"}, {"value", "Level {0}"}}, {{"key", "On"}, {"value", "On"}}}}};
     files["content/lang/de-DE.json"] = {{"items", {{{"key", "base_Level"}, {"value", "Level {0}"}}, {{"key", "On"}, {"value", "An"}}}}};
 
@@ -117,6 +126,7 @@ TEST_F(ContentCheckTest, SoundContentPassesAndIsCounted) {
   EXPECT_EQ(check.totals().dragLevels, 1);
   EXPECT_EQ(check.totals().premiumLevels, 3);
   EXPECT_EQ(check.totals().items, 2);
+  EXPECT_EQ(check.totals().wedges, 8);
   EXPECT_EQ(check.totals().languages, 3);
 }
 
@@ -167,6 +177,14 @@ TEST_F(ContentCheckTest, EachFaultNamesItsFileAndEntry) {
        "content/catalogs/walls.json", "items[1]/unlockType", "Gold, Gem or Ads"},
       {"item picture missing", [](Tree& t) { t.textures.erase("decor/wall/1"); },
        "content/catalogs/walls.json", "items[1]/itemObject", "no asset 'decor/wall/1'"},
+      {"wheel of seven wedges", [](Tree& t) { t.files["content/wheel/lucky_spin.json"]["luckySpinRewards"].erase(7); },
+       "content/wheel/lucky_spin.json", "luckySpinRewards", "eight wedges"},
+      {"coin wedge of nothing", [](Tree& t) { t.files["content/wheel/lucky_spin.json"]["luckySpinRewards"][0]["rewardAmount"] = 0; },
+       "content/wheel/lucky_spin.json", "luckySpinRewards[0]/rewardAmount", "amount above 0"},
+      {"gift box of a kind boxes cannot show", [](Tree& t) { t.files["content/wheel/lucky_spin.json"]["giftBoxRewards"][1]["rewardsTypes"] = "Chair"; },
+       "content/wheel/lucky_spin.json", "giftBoxRewards[1]/rewardsTypes", "'Chair' is not a reward kind here"},
+      {"gift boxes out of order", [](Tree& t) { t.files["content/wheel/lucky_spin.json"]["giftBoxRewards"][2]["spinTimeRequiredToGetThisGift"] = 6; },
+       "content/wheel/lucky_spin.json", "giftBoxRewards[2]/spinTimeRequiredToGetThisGift", "above 6"},
       {"text missing", [](Tree& t) { t.files["content/lang/de-DE.json"]["items"].erase(1); },
        "content/lang/de-DE.json", "'On'", "missing"},
       {"placeholder lost", [](Tree& t) { t.files["content/lang/de-DE.json"]["items"][0]["value"] = "Level"; },
