@@ -17,7 +17,7 @@ namespace tt::sdk {
 
 namespace {
 
-const Color kBackdrop(0.02f, 0.02f, 0.06f, 0.88f);
+const Color kBackdrop(0.02f, 0.02f, 0.06f, 0.92f);
 const Color kCard(0.97f, 0.97f, 0.95f);
 const Color kBadge(1.f, 0.8f, 0.1f);
 const Color kInk(0.1f, 0.1f, 0.14f);
