@@ -147,7 +147,7 @@ UIMainScreen* UIMainScreen::Create(Transform& canvas) {
   bottom->SetAnchors({0, 0}, {1, 0});
   bottom->SetPivot({0.5f, 0});
   bottom->SetSizeDelta({0, 240});
-  bottom->SetAnchoredPosition({0, 150});
+  bottom->SetAnchoredPosition({0, 100});
   Button* play = UIBuilder::PillButton("BtnPlay", bottom, "", Theme::Green, {680, 190});
   {
     Text* label = UIBuilder::ButtonLabel(play);
