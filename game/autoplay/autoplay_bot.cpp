@@ -18,9 +18,7 @@
 #include "game/data/data_manager.h"
 #include "game/data/game_data.h"
 #include "game/data/game_data_codec.h"
-#if __has_include("game/levels/option_button.h")
 #include "game/levels/option_button.h"
-#endif
 #include "game/screens/ui_game_over.h"
 #include "game/util/file_extend.h"
 
@@ -30,7 +28,7 @@ namespace {
 
 constexpr const char* kTag = "[Autoplay] ";
 
-[[maybe_unused]] std::string PathOf(const GameObject* obj) {
+std::string PathOf(const GameObject* obj) {
   std::string path = obj->name();
   for (const Transform* t = obj->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name() + "/" + path;
   return path;
@@ -126,8 +124,11 @@ bool AutoplayBot::Decide() {
 
   switch (_state) {
     case GameState::Idle: return TapIfTappable(kMainPlay);
-    case GameState::Ready: return TapIfTappable(kInGamePlay);
-    case GameState::Play: return PlayOptions();
+    // A next level and a retry are played in the state that loaded them.
+    case GameState::Ready:
+    case GameState::Play:
+    case GameState::Next:
+    case GameState::Restart: return TapIfTappable(kInGamePlay) || PlayOptions();
     case GameState::Complete: return HandleWin();
     case GameState::GameOver:
       if (_levelsDone >= _options.levels) return false;
@@ -137,9 +138,6 @@ bool AutoplayBot::Decide() {
 }
 
 bool AutoplayBot::PlayOptions() {
-#if !__has_include("game/levels/option_button.h")
-  return false;
-#else
   GameObject* row = _driver.Find(kOptions);
   if (!row) return false;
   struct Choice {
@@ -180,7 +178,6 @@ bool AutoplayBot::PlayOptions() {
   if (!chosen) chosen = &choices.front();
   _driver.Tap(chosen->path);
   return true;
-#endif
 }
 
 bool AutoplayBot::HandleWin() {

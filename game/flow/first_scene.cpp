@@ -21,6 +21,8 @@
 #include "game/flow/splash_screen.h"
 #include "game/flow/touch_panel_event_script.h"
 #include "game/flow/ui_load_game.h"
+#include "game/levels/battle_scene.h"
+#include "game/levels/level_components.h"
 #include "game/screens/ui_coin_bar.h"
 #include "game/screens/ui_game_over.h"
 #include "game/screens/ui_gdpr_consent.h"
@@ -73,10 +75,12 @@ void RegisterGameScenes(App& app) {
   SceneManager& scenes = app.scenes();
   scenes.AddToBuildList(GameScenes::kFirst, BuildFirstScene);
   scenes.AddToBuildList(GameScenes::kIdle, BuildIdleScene);
-  scenes.AddToBuildList(GameScenes::kBattle, [](Scene&) {});
+  scenes.AddToBuildList(GameScenes::kBattle, BuildBattleScene);
 }
 
 void BuildFirstScene(Scene&) {
+  // Level objects are made from their catalog entries, so their components must be known first.
+  RegisterLevelComponents();
   Manager<MainThreadDispatcher>("MainThreadDispatcher");
   Manager<GameStateManager>("GameStateManager");
   auto* data = GameObject::Create("DataManager")->AddComponent<DataManager>();

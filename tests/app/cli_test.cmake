@@ -64,3 +64,15 @@ foreach(bad
     message(FATAL_ERROR "taletap ${flag} '${value}': exit ${rc}, expected 2 with '${message}'\n${err}")
   endif()
 endforeach()
+
+# The bot plays through the real screens: a first launch, three levels, one JSON line, exit 0.
+run(0 --headless --autoplay 3 --policy wrong --seed 5 --data-dir ${WORK}/bot)
+if(NOT out MATCHES "^{\"levels\":3,\"won\":0,\"lost\":3,\"level\":0,\"coins\":0,\"seconds\":[0-9.]+}")
+  message(FATAL_ERROR "--autoplay printed: ${out}")
+endif()
+run(0 --headless --autoplay 2 --data-dir ${WORK}/bot)
+if(NOT out MATCHES "^{\"levels\":2,\"won\":2,\"lost\":0,\"level\":2,\"coins\":[1-9][0-9]*,")
+  message(FATAL_ERROR "--autoplay (right answers) printed: ${out}")
+endif()
+run(2 --autoplay 0)
+run(2 --autoplay 3 --policy sideways)
