@@ -67,7 +67,7 @@ endforeach()
 
 # The bot plays through the real screens: a first launch, three levels, one JSON line, exit 0.
 run(0 --headless --autoplay 3 --policy wrong --seed 5 --data-dir ${WORK}/bot)
-if(NOT out MATCHES "^{\"levels\":3,\"won\":0,\"lost\":3,\"level\":0,\"coins\":0,\"seconds\":[0-9.]+}")
+if(NOT out MATCHES "^{\"levels\":3,\"won\":0,\"lost\":3,\"level\":0,\"coins\":0,\"inter\":[0-9]+,\"rewarded\":[0-9]+,\"seconds\":[0-9.]+}")
   message(FATAL_ERROR "--autoplay printed: ${out}")
 endif()
 run(0 --headless --autoplay 2 --data-dir ${WORK}/bot)

@@ -14,6 +14,7 @@
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
+#include "engine/sdk/ads/ad_sdk.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_test_driver.h"
@@ -36,6 +37,9 @@ class GameLaunch {
   static constexpr const char* kPopupCancel = "UIRoot/PopupMes/Window/Buttons/BtnCancel";
   explicit GameLaunch(const std::filesystem::path& dataDir, std::vector<LogLine>* log) : app(Config(dataDir)) {
     if (log) app.logger().AddListener([log](const LogLine& l) { log->push_back(l); });
+    // The test network fills on its own worker in real time; with no fill every run sees the
+    // same screens (the ads' own tests cover the ads).
+    sdk::AdSdk::Current().testConfig().fillRate = 0;
     input = &app.AddModule<InputSystem>();
     app.AddModule<UISystem>(app);
     input->SetScreenSize(1080, 1920);
