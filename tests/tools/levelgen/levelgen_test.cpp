@@ -179,7 +179,7 @@ TEST_F(LevelGenTest, BrokenSourcesAreRefusedNamingFileAndElement) {
        }, "steps[0]/dap an_ads", "has no ad ending"},
       {"misspelt field", [](auto& j) { j["steps"][0]["prologe"] = nlohmann::json::array(); }, "steps[0]/prologe", "unknown field"},
       {"unknown rig", [](auto& j) { j["cast"][0]["rig"] = "robot"; }, "cast[0]/rig", "no rig 'robot'"},
-      {"unknown colour", [](auto& j) { j["cast"][0]["palette"] = {{"cape", "#ff0000"}}; }, "cast[0]/palette/cape", "no such colour"},
+      {"unknown colour", [](auto& j) { j["cast"][0]["palette"] = {{"cloak", "#ff0000"}}; }, "cast[0]/palette/cloak", "no such colour"},
       {"unknown face", [](auto& j) { j["steps"][0]["sai"][0] = "tom face grumpy"; }, "steps[0]/sai[0]", "no face 'grumpy'"},
       {"limb a prop lacks", [](auto& j) { j["steps"][0]["dap an"][0] = "ball wave"; }, "steps[0]/dap an[0]", "has no armR"},
       {"bad number", [](auto& j) { j["steps"][0]["sai"][0] = "tom cry for soon"; }, "steps[0]/sai[0]", "'soon' is not a number"},
