@@ -34,10 +34,12 @@ std::string Trim(const std::string& s) {
 
 std::string Tag() { return AdmobHelper::S().TAG; }
 
-// Reports from the network's own thread go to the main thread through the dispatcher.
+// Reports from the network's own thread go to the main thread through the dispatcher. Off the
+// main thread nothing of the running game is touched, not even the adapter's tag.
+constexpr const char* kThreadTag = "ADMOB ";
 void OnMainThread(std::function<void()> work, const char* what) {
   if (MainThreadDispatcher::Exists()) MainThreadDispatcher::Instance().Enqueue(std::move(work));
-  else Log::Warning(Tag() + what + ": no main-thread dispatcher, report dropped");
+  else Log::Warning(std::string(kThreadTag) + what + ": no main-thread dispatcher, report dropped");
 }
 
 sdk::BannerPosition ToSdk(AdBannerPosition p) { return sdk::BannerPosition(int(p)); }
@@ -308,7 +310,7 @@ void AdmobHelper::ShowRewarded(AdsCallback onSuccess, const std::string& placeme
 }
 
 void AdmobHelper::OnPaidEvent(const sdk::AdImpression& report) {
-  Log::Info(Tag() + "OnPaidEvent");
+  Log::Info(std::string(kThreadTag) + "OnPaidEvent");
   OnMainThread([report] {
     if (report.kind == sdk::AdImpression::Kind::PaidValue) AdsManager::LogImpressionData(AdMediation::ADMOD, report, "");
   }, "OnPaidEvent");

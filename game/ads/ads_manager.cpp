@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/tween.h"
+#include "engine/sdk/ads/ad_sdk.h"
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
 #include "game/ads/ad_networks.h"
@@ -186,6 +187,7 @@ bool AdsManager::RewardIsReady() { return AdNetworks::RewardIsReady(AdMediation:
 bool AdsManager::IsConnected() { return AdNetworks::IsConnected(); }
 std::string AdsManager::InternetStatus() { return AdNetworks::InternetStatus(); }
 bool AdsManager::IsDebug() { return AdNetworks::IsDebug(); }
+void AdsManager::SetIsDebug(bool on) { AdNetworks::SetIsDebug(on); }
 tt::BannerPos AdsManager::BannerPos() { return Settings().bannerPosition; }
 const AdsSettings& AdsManager::Settings() { return AdsSettings::Instance(); }
 bool AdsManager::IsInit() { return S().isInit; }
@@ -405,6 +407,11 @@ void AdsManager::LogImpressionData(AdMediation mediation, const sdk::AdImpressio
 
 void AdsManager::PauseApp(bool pause) {
   auto& s = S();
+  // A second ad that failed to show must not wake the game under the one still on screen.
+  if (!pause && sdk::AdSdk::Current().IsShowingFullScreen()) {
+    Log::Info(std::string(kTag) + "PauseApp(false) while an ad is on screen: the game stays paused");
+    return;
+  }
   s.paused = pause;
   if (pause) {
     s.pausedAt = Now();

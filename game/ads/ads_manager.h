@@ -92,6 +92,8 @@ class AdsManager : public Component {
   // "Carrier", "Wifi" or "None".
   static std::string InternetStatus();
   static bool IsDebug();
+  // The debug switch: verbose network diagnostics (the debug panel sets it).
+  static void SetIsDebug(bool on);
   static tt::BannerPos BannerPos();
   static const AdsSettings& Settings();
   static tt::UserData* UserData();

@@ -119,3 +119,32 @@ TEST_F(AdOpenTest, ATappedAdPostsTheReturnFromTheStoreOncePerClose) {
 
 }  // namespace
 }  // namespace tt
+
+namespace tt {
+namespace {
+
+TEST_F(AdOpenTest, ReturningToTheGameShowsAnAppOpenAdUnlessTheReturnIsFromATappedAd) {
+  WriteSettings(R"({"openAndroidUnitIdTier1": "open-unit"})");
+  DataManager::GameConfig()->SetTimeToWaitOpenAd(5);
+  Start(false);
+  StepUntil([this] { return Overlay() != nullptr; }, "the start-up card");
+  CloseAd();
+  StepUntil([] { return AdOpen::IsReady(); }, "the next app-open ad");
+  AdsManager::SetLastTimeShowAd(Time::realtimeSinceStartup() - 60);
+  // Back from a tapped ad: the store return shows it, not the foreground.
+  DataManager::flags().adInterOrRewardClicked = true;
+  app.SendPause(true);
+  app.SendPause(false);
+  app.RunFrames(2);
+  EXPECT_EQ(Overlay(), nullptr);
+  EXPECT_EQ(LogCount("check back in App State Change change appstate and back from store"), 1);
+  DataManager::flags().adInterOrRewardClicked = false;
+  app.SendPause(true);
+  app.SendPause(false);
+  app.RunFrames(2);
+  ASSERT_NE(Overlay(), nullptr);
+  EXPECT_EQ(Overlay()->spec().placement, "app_pause");
+}
+
+}  // namespace
+}  // namespace tt

@@ -360,3 +360,24 @@ TEST_F(AdsManagerTest, AMediumRectangleWithoutAUnitCreatesNothing) {
 
 }  // namespace
 }  // namespace tt
+
+namespace tt {
+namespace {
+
+TEST_F(AdsManagerTest, ASecondAdRefusedWhileOneIsOnScreenKeepsTheGameFrozenUnderIt) {
+  Start();
+  AdsManager::ShowVideoReward(Record(), "option_Button", "default");
+  ASSERT_NE(Overlay(), nullptr);
+  AdsManager::ShowInterstitial(Record(), "Next", "default", true);
+  app.RunFrames(3);
+  ASSERT_EQ(outcomes, (std::vector<Outcome>{{AdEvent::ShowFailed, AdType::Inter}}));
+  EXPECT_EQ(Time::timeScale(), 0.f) << "the rewarded video is still on screen";
+  StepUntil([this] { return Overlay()->rewardEarned(); }, "the end of the video");
+  CloseAd();
+  app.Advance(2);
+  EXPECT_EQ(Time::timeScale(), 1.f);
+  EXPECT_EQ(outcomes.back(), Outcome(AdEvent::ShowSuccess, AdType::Reward));
+}
+
+}  // namespace
+}  // namespace tt
