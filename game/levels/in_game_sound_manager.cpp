@@ -47,7 +47,9 @@ void InGameSoundManager::StartTrack() {
   _trackName = TrackName(n);
   const uint64_t load = ++_load;
   WeakRef<InGameSoundManager> self(this);
-  Resources::LoadAsync(_trackName).OnCompleted([self, load](const AssetHandle& h) {
+  // The request lives only as long as a handle on it does.
+  _trackHandle = Resources::LoadAsync(_trackName);
+  _trackHandle.OnCompleted([self, load](const AssetHandle& h) {
     if (InGameSoundManager* m = self.get()) m->OnTrackLoaded(h, load);
   });
 }

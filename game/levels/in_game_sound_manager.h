@@ -51,6 +51,7 @@ class InGameSoundManager : public Component {
 
   SubscriptionId _stateSubscription = 0;
   std::string _trackName;
+  AssetHandle _trackHandle;
   uint64_t _load = 0;  // a track that arrives after the next enable asked for another is dropped
 };
 

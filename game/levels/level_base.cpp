@@ -13,6 +13,7 @@
 #include "game/data/user_data.h"
 #include "game/levels/level_reports.h"
 #include "game/levels/level_skeleton.h"
+#include "game/services/firebase_manager.h"
 
 namespace tt {
 namespace {
@@ -248,10 +249,10 @@ void LevelBase::LogLevelStart() {
   if (u->isInPremiumProgress) {
     const int s = u->selectedStory != -1 ? u->selectedStory : u->currentStory;
     const int l = u->selectedPremiumLevel;
-    Log::Info("[LevelBase] " + Format("premium_{0}_level_start_{1}", std::to_string(s), std::to_string(l)));
+    FirebaseManager::LogLevelStart(l, Format("premium_{0}_level_start_{1}", std::to_string(s), std::to_string(l)));
   } else {
     const int n = u->selectedLevel != -1 ? u->selectedLevel : u->level;
-    Log::Info("[LevelBase] " + Format("level_start_{0}", std::to_string(n)));
+    FirebaseManager::LogLevelStart(n, Format("level_start_{0}", std::to_string(n)));
   }
 }
 
@@ -261,10 +262,10 @@ void LevelBase::LogLevelFalse() {
   if (u->isInPremiumProgress) {
     const int s = u->selectedStory != -1 ? u->selectedStory : u->currentStory;
     const int l = u->selectedPremiumLevel;
-    Log::Info("[LevelBase] " + Format("premium_{0}_level_false_{1}", std::to_string(s), std::to_string(l)));
+    FirebaseManager::LogLevelFalse(l, Format("premium_{0}_level_false_{1}", std::to_string(s), std::to_string(l)));
   } else {
     const int n = u->selectedLevel != -1 ? u->selectedLevel : u->level;
-    Log::Info("[LevelBase] " + Format("level_false_{0}", std::to_string(n)));
+    FirebaseManager::LogLevelFalse(n, Format("level_false_{0}", std::to_string(n)));
   }
 }
 

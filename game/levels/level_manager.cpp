@@ -198,7 +198,7 @@ Sequence LevelManager::YieldLoadLevel(uint64_t generation) {
     if (level->gameObject() == gameObject()) continue;
     if (level->name().find("Level_") == std::string::npos) continue;
     LevelReports::ContentFault("Level Error: Duplicate Level");
-    Log::Debug("Level Duplicate Error");
+    Log::Info("Level Duplicate Error");
     GameObject::Destroy(level->gameObject());
     co_await WaitFrame{};
   }
@@ -238,7 +238,7 @@ void LevelManager::OnPassLevel(const EventParam&) {
     tt::DOPLevelAsset* catalog = DataManager::DOPLevelAsset();
     const int count = catalog ? static_cast<int>(catalog->allDopLevels.size()) : 0;
     if (u->selectedDopLevel == -1) {
-      if (u->dopLevel >= count - 1) Log::Debug("[DOP MODE] All level unlocked");
+      if (u->dopLevel >= count - 1) Log::Info("[DOP MODE] All level unlocked");
       else ++u->dopLevel;
     } else {
       ++u->selectedDopLevel;

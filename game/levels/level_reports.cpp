@@ -1,9 +1,10 @@
 #include "game/levels/level_reports.h"
 
-#include "engine/core/log.h"
+#include "engine/sdk/crash_reporter.h"
 
 namespace tt {
 
-void LevelReports::ContentFault(const std::string& text) { Log::Error(text); }
+// The crash reporter writes the text to the developer log too.
+void LevelReports::ContentFault(const std::string& text) { CrashReporter::RecordNonFatal(text); }
 
 }  // namespace tt

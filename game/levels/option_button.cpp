@@ -47,7 +47,7 @@ GameObject* OptionButton::CreateTemplate(Transform* parent, const std::string& n
   main->outlineColor = Theme::Well;
   auto* btn = obj->AddComponent<Button>();
   btn->SetTargetGraphic(main);
-  RectTransform* pictureRect = UIBuilder::CreateRect("Option", root, {kPictureSize, kPictureSize});
+  RectTransform* pictureRect = UIBuilder::CreateRect("OptionImg", root, {kPictureSize, kPictureSize});
   Image* picture = pictureRect->gameObject()->AddComponent<Image>();
   picture->preserveAspect = true;
   picture->raycastTarget = false;
@@ -87,7 +87,7 @@ void OptionButton::Init(const OptionData& data) {
   Transform* t = transform();
   if (!mainImg) mainImg = GetComponent<Image>();
   if (!optionImg)
-    if (Transform* p = t->Find("Option")) optionImg = p->gameObject()->GetComponent<Image>();
+    if (Transform* p = t->Find("OptionImg")) optionImg = p->gameObject()->GetComponent<Image>();
   if (!trueIcon)
     if (Transform* p = t->Find("TrueIcon")) trueIcon = p->gameObject();
   if (!falseIcon)
@@ -109,6 +109,8 @@ void OptionButton::Init(const OptionData& data) {
     b->onClick.AddListener(this, [this] { OnClick(); });
     b->SetInteractable(true);
   }
+  // The pool enables a button before it is set up: the cycle starts from this option's offset.
+  RestartHighlight();
 }
 
 void OptionButton::ActiveInteract(bool value) {
@@ -152,9 +154,12 @@ void OptionButton::OnVideoResult(AdEvent adEvent, uint64_t use) {
   AdsManager::ShowNotice(adEvent);
 }
 
-void OptionButton::OnEnable() {
+void OptionButton::OnEnable() { RestartHighlight(); }
+
+void OptionButton::RestartHighlight() {
   _highlightCount = 0;
-  StartSequence(HighlightLoop());
+  if (_highlight) StopSequence(_highlight);
+  if (isActiveAndEnabled()) _highlight = StartSequence(HighlightLoop());
 }
 
 void OptionButton::OnDisable() { Tweens::Kill(transform()); }

@@ -58,6 +58,7 @@ class OptionButton : public Component {
  private:
   Sequence HighlightLoop();
   void FireHighlight();
+  void RestartHighlight();
   void OnVideoResult(AdEvent adEvent, uint64_t use);
   Button* TheButton() const;
 
@@ -65,6 +66,7 @@ class OptionButton : public Component {
   bool _waitingForVideo = false;
   uint64_t _use = 0;  // counts Inits, so a late video answer for an earlier use is dropped
   int _highlightCount = 0;
+  SequenceHandle _highlight;
 };
 
 }  // namespace tt

@@ -21,7 +21,14 @@
 #include "game/levels/level_base.h"
 #include "game/levels/level_components.h"
 #include "game/levels/level_manager.h"
+#include "engine/assets/asset_data.h"
+#include "engine/sdk/analytics.h"
+#include "game/data/level_catalogs.h"
+#include "game/services/firebase_manager.h"
 #include "tests/game/data/data_test_app.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 namespace tt::test {
 
@@ -55,6 +62,46 @@ class LevelTest : public DataTest {
     AssetHandle h = AssetSystem::Current().LoadAssetSync(key);
     ASSERT_TRUE(h.isDone() && h.asset()) << key << ": " << h.error();
     preloaded.push_back(h);
+  }
+
+  // The first main level whose description and skeleton pass the test, preloaded; -1 when the
+  // catalog has none (the content changes, the cases the tests need stay).
+  int FindLevel(const std::function<bool(const nlohmann::json& steps, const SkeletonData& skeleton)>& pred) {
+    const auto& all = DataManager::LevelAsset()->allLevels;
+    for (size_t i = 0; i < all.size(); ++i) {
+      AssetHandle h = AssetSystem::Current().LoadAssetSync(all[i]->levelReference);
+      auto asset = h.As<ObjectAsset>();
+      bool match = false;
+      if (asset && asset->root.skeleton)
+        for (const auto& c : asset->root.components)
+          if (c.type == "LevelBase" && c.fields.contains("steps")) match = pred(c.fields["steps"], *asset->root.skeleton);
+      if (match) {
+        preloaded.push_back(h);
+        return static_cast<int>(i);
+      }
+      AssetSystem::Current().Release(h);
+    }
+    return -1;
+  }
+
+  // Analytics on, with its journal in the test's folder.
+  void StartAnalytics() {
+    auto* f = GameObject::Create("FirebaseManager")->AddComponent<FirebaseManager>();
+    f->initAtStart = false;
+    auto h = f->StartSequence(FirebaseManager::DoCheckStatus({}, 5));
+    for (int i = 0; i < 600 && h.IsRunning(); ++i) app.Step();
+    ASSERT_FALSE(h.IsRunning()) << "the analytics check never finished";
+    ASSERT_EQ(FirebaseManager::AnalyticStatus(), FirebaseStatus::Initialized);
+  }
+  std::vector<std::string> AnalyticsEvents() {
+    Analytics::Flush();
+    std::vector<std::string> out;
+    std::ifstream in(dir / "analytics.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      auto j = nlohmann::json::parse(line, nullptr, false);
+      if (j.is_object() && j.contains("name")) out.push_back(j["name"].get<std::string>());
+    }
+    return out;
   }
 
   void BuildScene() {
@@ -93,6 +140,18 @@ class LevelTest : public DataTest {
     for (auto it = posted.rbegin(); it != posted.rend(); ++it)
       if (it->id == id) return &*it;
     return nullptr;
+  }
+  // Warnings and errors about levels, their assets and animations, one a line.
+  std::string ContentProblems() const {
+    std::string out;
+    for (const LogLine& l : log)
+      if (l.level >= LogLevel::Warning)
+        for (const char* tag : {"[Assets]", "[Skeleton]", "[Check Crash Animation]", "[LevelBase]", "[LevelManager]", "Level"})
+          if (l.text.find(tag) != std::string::npos) {
+            out += l.text + "\n";
+            break;
+          }
+    return out;
   }
   bool Reached(GameState s) const { return std::find(states.begin(), states.end(), s) != states.end(); }
 

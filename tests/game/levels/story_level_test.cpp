@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/stored_settings.h"
 #include "engine/core/time.h"
+#include "engine/sdk/crash_reporter.h"
 #include "game/bus/event_dispatcher.h"
 #include "tests/game/levels/level_test_app.h"
 
@@ -8,6 +13,7 @@ namespace tt {
 namespace {
 
 using test::LevelTest;
+using nlohmann::json;
 
 class StoryLevelTest : public LevelTest {
  protected:
@@ -24,25 +30,143 @@ class StoryLevelTest : public LevelTest {
     const int before = Count(EventID::OnPrologueDone);
     StepUntil([&] { return Count(EventID::OnPrologueDone) > before; }, 60 * 30);
   }
+  void WaitFor(LevelBase* level, const std::string& anim) {
+    StepUntil([&] { return Playing(level) == anim; }, 60 * 30);
+  }
   static void Post(EventID id) { EventDispatcher::Instance()->PostEvent(id); }
+  static bool HasAds(const json& step) {
+    for (const auto& o : step["optionDatas"])
+      if (o.value("optionAds", false)) return true;
+    return false;
+  }
+  int NonFatals(const std::string& text) const {
+    int n = 0;
+    for (const auto& e : CrashReporter::Recent()) n += e.nonFatal && e.text.find(text) != std::string::npos;
+    return n;
+  }
 };
 
 TEST_F(StoryLevelTest, ARightAnswerOnAOneStepLevelWinsIt) {
-  LevelBase* level = Enter(0);
+  const int index = FindLevel([](const json& steps, const SkeletonData&) { return steps.size() == 1; });
+  ASSERT_GE(index, 0) << "the catalog holds no one-step level";
+  LevelBase* level = Enter(index);
   ASSERT_NE(level, nullptr);
   EXPECT_EQ(Playing(level), "prologue_0");
   ASSERT_EQ(Count(EventID::OnLevelLoaded), 1);
   EXPECT_EQ(Last(EventID::OnLevelReady)->param.As<int>(), 1);
+  EXPECT_EQ(Count(EventID::OnChangeCamSize), 1);
   WaitForOptions();
   EXPECT_EQ(Playing(level), "prologue_idle_0");
   Post(EventID::OnSelectTrueEnding);
   EXPECT_EQ(Playing(level), "dap an_0");
-  StepUntil([&] { return Playing(level) == "dap an_idle_0"; }, 60 * 30);
+  WaitFor(level, "dap an_idle_0");
   const double idleAt = Time::time();
   StepUntil([&] { return Count(EventID::OnPassLevel) == 1; }, 60 * 5);
   EXPECT_NEAR(Time::time() - idleAt, LevelBase::kPassLevelDelay, 0.05);
   EXPECT_TRUE(Reached(GameState::Complete));
-  EXPECT_EQ(user().level, 1);
+  EXPECT_FALSE(Reached(GameState::GameOver));
+  EXPECT_EQ(user().level, index + 1);
+  EXPECT_EQ(ContentProblems(), "");
+}
+
+TEST_F(StoryLevelTest, TwoStepsRightThenWrongLosesOnRealTimeAndLogsTheFailure) {
+  StartAnalytics();
+  const int index = FindLevel([](const json& steps, const SkeletonData&) { return steps.size() == 2; });
+  ASSERT_GE(index, 0) << "the catalog holds no two-step level";
+  LevelBase* level = Enter(index);
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(Last(EventID::OnLevelReady)->param.As<int>(), 2);
+  WaitForOptions();
+  Post(EventID::OnSelectTrueEnding);
+  EXPECT_EQ(Playing(level), "dap an_0");
+  WaitFor(level, "prologue_1");
+  ASSERT_EQ(Count(EventID::OnNextStep), 1);
+  EXPECT_EQ(Last(EventID::OnNextStep)->param.As<Steps>().optionDatas.size(), level->steps[1].optionDatas.size());
+  EXPECT_EQ(level->currentStep, 1);
+  EXPECT_FALSE(level->tempCheck);
+  EXPECT_EQ(Count(EventID::OnPrologueDone), 1);
+  WaitForOptions();
+  EXPECT_EQ(Playing(level), "prologue_idle_1");
+  EXPECT_EQ(Count(EventID::OnPrologueDone), 2);
+
+  Post(EventID::OnSelectFalseEnding);
+  EXPECT_EQ(Playing(level), "sai_1");
+  WaitFor(level, "sai_idle_1");
+  // The loss comes on real time, even with the game clock stopped.
+  Time::SetTimeScale(0);
+  const double at = Time::realtimeSinceStartup();
+  StepUntil([&] { return Reached(GameState::GameOver); }, 120);
+  EXPECT_NEAR(Time::realtimeSinceStartup() - at, LevelBase::kFalseEndingDelay, 0.05);
+  EXPECT_EQ(LogCount("False ending => Game Over"), 1);
+  EXPECT_EQ(Count(EventID::OnPassLevel), 0);
+  EXPECT_EQ(user().level, index);
+  auto events = AnalyticsEvents();
+  EXPECT_NE(std::find(events.begin(), events.end(), "level_start_" + std::to_string(index)), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "level_false_" + std::to_string(index)), events.end());
+  EXPECT_EQ(ContentProblems(), "");
+}
+
+TEST_F(StoryLevelTest, TheAdOptionPlaysTheAdEndingAndWins) {
+  const int index = FindLevel([](const json& steps, const SkeletonData& sk) {
+    return steps.size() == 1 && HasAds(steps[0]) && sk.FindAnimation("dap an_ads_0");
+  });
+  ASSERT_GE(index, 0) << "the catalog holds no one-step level with an ad ending";
+  LevelBase* level = Enter(index);
+  ASSERT_NE(level, nullptr);
+  const Steps& shown = Last(EventID::OnLevelLoaded)->param.As<Steps>();
+  EXPECT_EQ(shown.optionDatas.size(), 3u);
+  WaitForOptions();
+  Post(EventID::OnWatchAds);
+  EXPECT_EQ(Playing(level), "dap an_ads_0");
+  // A second answer while the ending plays changes nothing.
+  Post(EventID::OnSelectFalseEnding);
+  EXPECT_EQ(Playing(level), "dap an_ads_0");
+  WaitFor(level, "dap an_ads_idle_0");
+  StepUntil([&] { return Reached(GameState::Complete); }, 60 * 5);
+  EXPECT_EQ(Count(EventID::OnPassLevel), 1);
+  EXPECT_FALSE(Reached(GameState::GameOver));
+}
+
+TEST_F(StoryLevelTest, ALevelWithoutTheAdEndingIsOfferedWithoutItsAdOption) {
+  const int index = FindLevel([](const json& steps, const SkeletonData& sk) {
+    return steps[0]["optionDatas"].size() == 3 && !sk.FindAnimation("dap an_ads_0");
+  });
+  ASSERT_GE(index, 0) << "the catalog holds no three-option level without the ad ending";
+  LevelBase* level = Enter(index);
+  ASSERT_NE(level, nullptr);
+  ASSERT_EQ(Count(EventID::OnLevelLoaded), 1);
+  const Steps& shown = Last(EventID::OnLevelLoaded)->param.As<Steps>();
+  ASSERT_EQ(shown.optionDatas.size(), 2u);
+  EXPECT_TRUE(std::none_of(shown.optionDatas.begin(), shown.optionDatas.end(), [](auto& o) { return o.optionAds; }));
+  EXPECT_TRUE(std::any_of(shown.optionDatas.begin(), shown.optionDatas.end(), [](auto& o) { return o.optionStage; }));
+  EXPECT_EQ(Count(EventID::OnLevelReady), 1);
+  EXPECT_EQ(Last(EventID::OnLevelReady)->param.As<int>(), static_cast<int>(level->steps.size()));
+  EXPECT_EQ(NonFatals("[Check Crash Animation] ads option animation not found in level " + level->name()), 1);
+  // Still winnable with the right answer.
+  WaitForOptions();
+  Post(EventID::OnSelectTrueEnding);
+  StepUntil([&] { return Reached(GameState::Complete); }, 60 * 30);
+}
+
+TEST_F(StoryLevelTest, TheSoundSwitchMutesTheLevelsSources) {
+  PlayerPrefs::SetInt("BtnSound", 1);
+  LevelBase* level = Enter(0);
+  ASSERT_NE(level, nullptr);
+  std::vector<float> samples(4410, 0.1f);
+  auto clip = AudioClip::FromSamples("beep", samples.data(), samples.size(), 1);
+  level->optionTrueClip = clip;
+  WaitForOptions();
+  Post(EventID::OnSelectTrueEnding);
+  AudioSource* sound = level->soundSource.get();
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->clip(), clip);
+  EXPECT_TRUE(sound->mute());
+  EventDispatcher::Instance()->PostEvent(EventID::OnSoundChange, 0);
+  EXPECT_FALSE(sound->mute());
+  EXPECT_FALSE(level->loopSource->mute());
+  EventDispatcher::Instance()->PostEvent(EventID::OnSoundChange, 1);
+  EXPECT_TRUE(sound->mute());
+  EXPECT_TRUE(level->loopSource->mute());
 }
 
 }  // namespace
