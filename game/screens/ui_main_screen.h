@@ -5,12 +5,13 @@
 //
 // Object paths (under the canvas given to Create):
 //   MainScreen/Bottom/BtnPlay              play the next story level
-//   MainScreen/Top/Level                   "Level N" caption
-//   MainScreen/Side/BtnShop                decoration shop (NoticeShop on it)
-//   MainScreen/Side/BtnLuckySpin           lucky wheel (NoticeLucky on it)
+//   MainScreen/Top/LevelBadge/Level        "Level N" caption
+//   MainScreen/Side/BtnShop                decoration shop (its notice: .../BtnShop/Notice)
+//   MainScreen/Side/BtnLuckySpin           lucky wheel (its notice: .../BtnLuckySpin/Notice)
 //   MainScreen/Side/BtnRandomGift          random gift
 //   MainScreen/Modes/BtnPremium            premium stories
 //   MainScreen/Modes/BtnNewAdventure       drag mode
+//   MainScreen/BtnHomeAnim                 the room behind: a tap changes the character's animation
 // Buttons whose screen does not exist yet (ScreenFeatures) are hidden.
 #include <functional>
 #include <string>
