@@ -110,20 +110,24 @@ TEST_F(AdSdkTest, PaidReportsArriveOnTheWorkerThreadWhenTheNetworkSaysSo) {
   std::atomic<bool> paid{false};
   std::atomic<bool> offMain{false};
   const auto mainThread = std::this_thread::get_id();
-  double value = 0;
+  std::atomic<double> value{0};
   ad->listener.onPaid = [&](const AdImpression& v) {
     offMain = std::this_thread::get_id() != mainThread;
     value = v.value;
     paid = true;
   };
-  bool openedOnMain = false;
-  ad->listener.onOpened = [&] { openedOnMain = std::this_thread::get_id() == mainThread; };
+  bool opened = false, openedOnMain = false;
+  ad->listener.onOpened = [&] {
+    opened = true;
+    openedOnMain = std::this_thread::get_id() == mainThread;
+  };
   ad->Show("Next");
-  for (int i = 0; i < 2000 && !paid; ++i) {
+  for (int i = 0; i < 2000 && !(paid && opened); ++i) {
     app.Step();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(paid) << "the worker never delivered the paid report";
+  ASSERT_TRUE(opened);
   EXPECT_TRUE(offMain);
   EXPECT_GT(value, 0);
   EXPECT_TRUE(openedOnMain);
