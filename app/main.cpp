@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
   RegisterGameScenes(app);
   if (o.autoplay) {
     AutoplayOptions bot{.levels = *o.autoplay, .policy = *ParseAutoplayPolicy(o.policy), .seed = config.seed};
+    // Watched (in a window or in pictures), the bot plays at a pace a person can follow.
+    if (!o.headless || !o.screenshotDir.empty()) bot.tapGap = 45;
     auto& player = app.AddModule<AutoplayBot>(app, bot);
     app.scenes().LoadScene(0);
     while (!app.quitRequested() && (!o.frames || app.time().frameCount < *o.frames)) app.Step();

@@ -100,11 +100,9 @@ UILoadGame* UILoadGame::Create(Transform& canvas) {
   RectTransform* card = UIBuilder::Card("Card", root, {860, 420});
   UIBuilder::Place(card, {0.5f, 0}, {0.5f, 0}, {0, 360});
 
-  // A radial timer around a coin, filling with the bar.
-  Image* ring = UIBuilder::RoundedImage("Timer", card, {150, 150}, Theme::Yellow.face, 75);
+  // The percentage in a coin-rimmed badge on the card's top edge.
+  Image* ring = UIBuilder::RoundedImage("Badge", card, {150, 150}, Theme::Yellow.face, 75);
   ring->shape = ImageShape::Ellipse;
-  ring->fillMethod = FillMethod::Radial360;
-  ring->SetFillAmount(0);
   UIBuilder::Place(static_cast<RectTransform*>(ring->transform()), {0.5f, 1}, {0.5f, 0.5f}, {0, 0});
   Image* hole = UIBuilder::RoundedImage("Hole", ring->transform(), {118, 118}, Theme::Card, 59);
   hole->shape = ImageShape::Ellipse;
@@ -123,7 +121,7 @@ UILoadGame* UILoadGame::Create(Transform& canvas) {
 
   auto* screen = root->gameObject()->AddComponent<UILoadGame>();
   screen->anim = panel;
-  screen->imageTimer = ring;
+  // No timer image: the bar shows the progress (the field stays for screens that have one).
   screen->percentLabel = percent;
   screen->statusLabel = status;
   screen->processSlider = bar;

@@ -150,12 +150,12 @@ TEST_F(StartupTest, TheLoadingScreenStepsItsBarAndNeverShowsAHundred) {
   EXPECT_EQ(screen->statusLabel->text, "Loading");
   UILoadGame::Process(0, 1, 1, "");
   EXPECT_EQ(screen->percentLabel->text, "99") << "the text stops short of 100";
-  EXPECT_FLOAT_EQ(screen->imageTimer->fillAmount(), 1.f);
+  EXPECT_FLOAT_EQ(screen->processSlider->value(), 1.f);
   // A negative progress is kept but shown nowhere.
   UILoadGame::Process(0, -1, 1, "x");
   EXPECT_EQ(UILoadGame::currentProcess(), -1.f);
   EXPECT_EQ(screen->statusLabel->text, "Processing... please wait!") << "left as it was";
-  EXPECT_FLOAT_EQ(screen->imageTimer->fillAmount(), 1.f);
+  EXPECT_FLOAT_EQ(screen->processSlider->value(), 1.f);
   UILoadGame::Init(true);
   EXPECT_EQ(UILoadGame::currentProcess(), 0.f);
   EXPECT_EQ(screen->percentLabel->text, "0");
