@@ -140,6 +140,11 @@ void LevelManager::Awake() {
     instantiate = [](const std::string& key, Transform* parent) {
       return AssetSystem::Current().InstantiateAsync(key, Vec3{0, 0, 0}, Quat{}, parent);
     };
+  if (!realClock) {
+    std::shared_ptr<Clock> clock = App::Current().config().clock;
+    if (!clock) clock = std::make_shared<SteadyClock>();
+    realClock = [clock] { return clock->Now(); };
+  }
 }
 
 void LevelManager::OnEnable() {
@@ -205,12 +210,12 @@ Sequence LevelManager::YieldLoadLevel(uint64_t generation) {
   if (generation != _generation) co_return;  // a newer load took over while we waited
 
   AssetHandle handle;
-  const double start = Time::realtimeSinceStartup();
+  const double start = realClock();
   if (!reference.empty()) {
     handle = instantiate(reference, transform());
     loadLevelOperationHandle = handle;
     currentLevelReference = reference;
-    while (handle.IsValid() && !handle.isDone() && Time::realtimeSinceStartup() - start < loadTimeLimit)
+    while (handle.IsValid() && !handle.isDone() && realClock() - start < loadTimeLimit)
       co_await WaitFrame{};
     if (generation != _generation) {
       // Superseded: this level is no longer wanted.

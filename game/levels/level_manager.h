@@ -34,6 +34,9 @@ class LevelManager : public Component {
   AssetHandle loadLevelOperationHandle;
   double loadTimeLimit = 10;  // real seconds
   LevelInstantiator instantiate;
+  // Seconds of real time for the load limit: the App's clock (the wall clock unless one was
+  // injected). Not the frame clock, which a headless run steps far faster than the loader works.
+  std::function<double()> realClock;
 
   // ---- class-wide state
   static LevelManager* instance();

@@ -176,6 +176,8 @@ TEST_F(LevelManagerTest, ALoadReplacesThePreviousLevelAndRemovesAStrayOne) {
 
 TEST_F(LevelManagerTest, ALoadThatNeverFinishesGivesUpAfterTenSecondsOfRealTime) {
   BuildScene();
+  double now = 100;  // the injected real-time clock, stepped with the frames
+  manager->realClock = [&] { return now; };
   auto pending = std::make_shared<AssetRequestState>();
   pending->kind = AssetRequestKind::Instantiate;
   int asked = 0;
@@ -187,10 +189,13 @@ TEST_F(LevelManagerTest, ALoadThatNeverFinishesGivesUpAfterTenSecondsOfRealTime)
   GameStateManager::Ready();
   app.Step();
   ASSERT_EQ(asked, 1) << "the loader never asked for the level";
-  const double start = Time::realtimeSinceStartup();
-  while (!DataManager::flags().isLevelLoaded && Time::realtimeSinceStartup() - start < 11) app.Step();
+  const double start = now;
+  while (!DataManager::flags().isLevelLoaded && now - start < 11) {
+    now += 0.1;
+    app.Step();
+  }
   EXPECT_TRUE(DataManager::flags().isLevelLoaded);
-  EXPECT_NEAR(Time::realtimeSinceStartup() - start, 10, 0.1);
+  EXPECT_NEAR(now - start, 10, 0.15);
   EXPECT_FALSE(manager->currentLevelObject);
   EXPECT_EQ(NonFatals("not loaded within 10 s"), 1);
 }
