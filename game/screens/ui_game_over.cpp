@@ -833,11 +833,12 @@ void UIGameOver::Ins_BtnHome() {
 
 void UIGameOver::PassLevelWhenQuitAppOrPressShop() {
   UserData* user = DataManager::UserData();
-  if (!user) return;
+  // -1 is "no story chosen yet": nothing to end and nothing wrong.
+  if (!user || user->currentStory < 0) return;
   try {
     const auto* asset = DataManager::PremiumAsset();
     if (!asset) throw std::runtime_error("no premium story catalog");
-    if (user->currentStory < 0 || user->currentStory >= int(asset->allStories.size()) ||
+    if (user->currentStory >= int(asset->allStories.size()) ||
         !asset->allStories[size_t(user->currentStory)])
       throw std::out_of_range("no premium story " + std::to_string(user->currentStory));
     const auto& story = *asset->allStories[size_t(user->currentStory)];

@@ -312,6 +312,10 @@ TEST_F(GameOverTest, ThePremiumOfferPlaysTheStoryAfterAWatchedVideo) {
 }
 
 TEST_F(GameOverTest, ABrokenStoryIsForgottenAndReported) {
+  // No story chosen yet is no fault.
+  user().currentStory = -1;
+  gameOver->PassLevelWhenQuitAppOrPressShop();
+  EXPECT_TRUE(CrashReporter::Recent().empty());
   user().currentStory = 99;
   user().selectedStory = 99;
   user().selectedPremiumLevel = 3;
