@@ -121,27 +121,32 @@ class BenchGame {
 };
 
 // The widget gallery through its whole script: every frame drawn in full.
-void BM_GalleryRender(benchmark::State& state) {
+void GalleryRender(benchmark::State& state, bool direct) {
   BenchGame g;
   if (!g.ok()) {
     state.SkipWithError("no headless display");
     return;
   }
+  g.display->renderer()->directRaster = direct;
   g.app->scenes().AddToBuildList("Gallery", [](tt::Scene&) { BuildGallery(); });
   g.app->scenes().LoadScene(g.app->scenes().buildListCount() - 1);
   g.app->Step();
   g.Run(state, state);
-  state.SetLabel("gallery script, full redraw");
+  state.SetLabel(direct ? "gallery script, full redraw" : "gallery script, full redraw, all through SDL");
 }
+void BM_GalleryRender(benchmark::State& state) { GalleryRender(state, true); }
+void BM_GalleryRenderSdl(benchmark::State& state) { GalleryRender(state, false); }
 BENCHMARK(BM_GalleryRender)->Unit(benchmark::kMillisecond)->Iterations(GalleryDirector::kRound * 60);
+BENCHMARK(BM_GalleryRenderSdl)->Unit(benchmark::kMillisecond)->Iterations(GalleryDirector::kRound * 60);
 
 // A story level (its backdrop, characters and props) playing its first animation.
-void BM_LevelRender(benchmark::State& state) {
+void LevelRender(benchmark::State& state, bool direct) {
   BenchGame g;
   if (!g.ok()) {
     state.SkipWithError("no headless display");
     return;
   }
+  g.display->renderer()->directRaster = direct;
   RegisterLevelComponents();
   g.app->scenes().AddToBuildList("Viewer", [](tt::Scene&) {});
   g.app->scenes().LoadScene(g.app->scenes().buildListCount() - 1);
@@ -154,9 +159,12 @@ void BM_LevelRender(benchmark::State& state) {
   }
   viewer->Play(0);
   g.Run(state, state);
-  state.SetLabel("levels/story/level_3, full redraw");
+  state.SetLabel(direct ? "levels/story/level_3, full redraw" : "levels/story/level_3, full redraw, all through SDL");
 }
+void BM_LevelRender(benchmark::State& state) { LevelRender(state, true); }
+void BM_LevelRenderSdl(benchmark::State& state) { LevelRender(state, false); }
 BENCHMARK(BM_LevelRender)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_LevelRenderSdl)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // --- synthetic scene and scaling curves
 
@@ -215,9 +223,11 @@ void BM_HeadlessFrame(benchmark::State& state) {
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond);
 
 // Cost against the number of shapes (60 px each): the slope is the fixed cost of a shape.
+// Second argument 0: everything through SDL, as before the direct rasteriser.
 void BM_ShapeCount(benchmark::State& state) {
   Scene& s = Shared();
   const int count = static_cast<int>(state.range(0));
+  s.renderer->directRaster = state.range(1) != 0;
   int64_t frames = 0;
   auto t0 = BenchClock::now();
   for (auto _ : state) {
@@ -230,13 +240,15 @@ void BM_ShapeCount(benchmark::State& state) {
     ++frames;
   }
   ReportQuads(state, Since(t0), frames);
+  s.renderer->directRaster = true;
 }
-BENCHMARK(BM_ShapeCount)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400);
+BENCHMARK(BM_ShapeCount)->Unit(benchmark::kMillisecond)->ArgsProduct({{0, 25, 50, 100, 200, 400}, {1, 0}});
 
 // Cost against the size of 60 shapes: the slope is the cost of a pixel.
 void BM_ShapeSize(benchmark::State& state) {
   Scene& s = Shared();
   const float size = static_cast<float>(state.range(0));
+  s.renderer->directRaster = state.range(1) != 0;
   int64_t frames = 0;
   auto t0 = BenchClock::now();
   for (auto _ : state) {
@@ -249,8 +261,9 @@ void BM_ShapeSize(benchmark::State& state) {
     ++frames;
   }
   ReportQuads(state, Since(t0), frames);
+  s.renderer->directRaster = true;
 }
-BENCHMARK(BM_ShapeSize)->Unit(benchmark::kMillisecond)->Arg(8)->Arg(30)->Arg(60)->Arg(120)->Arg(240);
+BENCHMARK(BM_ShapeSize)->Unit(benchmark::kMillisecond)->ArgsProduct({{8, 30, 60, 120, 240}, {1, 0}});
 
 void BM_TextCachedLines(benchmark::State& state) {
   Scene& s = Shared();

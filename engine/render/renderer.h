@@ -56,6 +56,12 @@ class Renderer {
   // Null clears the clip. The rectangle is in output pixels.
   void SetClipRect(const std::optional<RectF>& rect);
 
+  // Headless: the surface the software renderer draws into, or null with a window.
+  SDL_Surface* surface() const { return _surface; }
+  // Headless, untextured shapes are rasterised straight into the surface; false sends them through
+  // SDL's software renderer (the reference the direct path is measured against).
+  bool directRaster = true;
+
   PixelImage ReadPixels() const;
   bool SavePng(const std::string& path, std::string* error = nullptr) const;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/renderer.h"
+#include "engine/render/span_rasterizer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/render/triangulate.h"
@@ -54,8 +55,26 @@ int ShapeBatch::AddVertex(Vec2 pixel, SDL_Color color, Vec2 uv) {
   return static_cast<int>(_vertices.size() - 1);
 }
 
+bool ShapeBatch::RasterizeDirectly() {
+  SDL_Surface* surface = _renderer.surface();
+  if (!surface || !_renderer.directRaster || _texture ||
+      (_blend != SDL_BLENDMODE_NONE && _blend != SDL_BLENDMODE_BLEND)) {
+    return false;
+  }
+  SDL_Renderer* r = _renderer.sdl();
+  SDL_Rect clip{};
+  bool clipped = SDL_RenderIsClipEnabled(r) && (SDL_RenderGetClipRect(r, &clip), true);
+  SpanRasterizer::Target target = SpanRasterizer::ForSurface(surface, clipped ? &clip : nullptr);
+  if (!target.pixels) return false;
+  SDL_RenderFlush(r);  // what SDL still holds (images, text) lands underneath first
+  SpanRasterizer::DrawTriangles(target, _vertices, _indices, _blend == SDL_BLENDMODE_BLEND);
+  return true;
+}
+
 void ShapeBatch::Flush() {
-  if (!_indices.empty()) {
+  if (!_indices.empty() && RasterizeDirectly()) {
+    ++_drawCalls;
+  } else if (!_indices.empty()) {
     SDL_Renderer* r = _renderer.sdl();
     if (_texture) SDL_SetTextureBlendMode(_texture, _blend);
     else SDL_SetRenderDrawBlendMode(r, _blend);

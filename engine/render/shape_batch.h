@@ -1,5 +1,6 @@
 #pragma once
-// Vector shapes, images and text runs drawn through SDL_RenderGeometry, in call order. Every call
+// Vector shapes, images and text runs drawn through SDL_RenderGeometry (headless, the untextured
+// ones by our own span rasteriser straight into the surface), in call order. Every call
 // takes a transform from the shape's local space to output pixels, so the same code draws world
 // sprites through a camera and UI rectangles on the canvas. Edges get a 1-px feathered ring whose
 // alpha falls to zero, which reads as antialiasing on every backend, the software one included.
@@ -38,7 +39,7 @@ class ShapeBatch {
   void PushClip(const RectF& pixelRect);
   void PopClip();
   std::optional<RectF> currentClip() const;
-  // Number of SDL_RenderGeometry calls so far (for benchmarks and batching tests).
+  // Number of batches sent so far, to SDL or (headless) drawn directly (benchmarks, batching tests).
   int drawCalls() const { return _drawCalls; }
 
   // --- filled shapes ---
@@ -90,6 +91,8 @@ class ShapeBatch {
   void Feather(std::span<const Vtx> input, const Paint& paint, float sign);
   std::vector<Vec2> FillConvexBands(std::span<const Vec2> pixels, SDL_Color color);
   void ApplyClip();
+  // Headless, untextured: drawn into the surface here rather than by SDL; false when it cannot be.
+  bool RasterizeDirectly();
 
   Renderer& _renderer;
   bool _antialias = true;

@@ -265,5 +265,85 @@ TEST(Triangulate, ConcaveAndClockwiseOutlinesGiveTheirArea) {
   EXPECT_TRUE(Triangulate(line).empty());
 }
 
+// The direct rasteriser against SDL's own on a scene of every kind of shape: the same picture but
+// for where each edge falls inside its pixel.
+TEST(DirectRaster, MatchesSdlsSoftwarePathWithinEdgeRounding) {
+  auto draw = [](bool direct) {
+    auto r = Renderer::Create({240, 240, true});
+    r->directRaster = direct;
+    r->Clear(Color{0.9f, 0.85f, 0.8f, 1});
+    {
+      ShapeBatch b(*r);
+      for (int i = 0; i < 40; ++i) {
+        float x = static_cast<float>((i * 53) % 200), y = static_cast<float>((i * 97) % 200);
+        Color c{(i % 7) / 7.f, (i % 5) / 5.f, (i % 3) / 3.f, i % 4 == 0 ? 0.6f : 1.f};
+        switch (i % 6) {
+          case 0: b.FillRect({x, y, 30.5f, 20.25f}, c); break;
+          case 1: b.FillRoundedRect({x, y, 40, 25}, 7, c); break;
+          case 2: b.FillEllipse({x + 15, y + 15}, {15, 11}, c); break;
+          case 3: {
+            const Vec2 star[] = {{0, -15}, {4, -5}, {15, -4}, {6, 3}, {9, 14}, {0, 8}, {-9, 14}, {-6, 3}, {-15, -4}, {-4, -5}};
+            b.FillPolygon(star, c, Affine2D::Translate(x + 15, y + 15) * Affine2D::Rotate(i * 7.f));
+            break;
+          }
+          case 4: b.StrokeRoundedRect({x, y, 35, 22}, 6, 2.5f, c); break;
+          case 5: b.FillRoundedRect({x, y, 45, 18}, 9, Gradient::Linear({0, y}, {0, y + 18}, c, Color::White())); break;
+        }
+      }
+      b.PushClip({20, 30, 150.5f, 120});
+      b.FillEllipse({100, 100}, {90, 70}, Color{0.2f, 0.6f, 0.3f, 0.5f});
+      b.PopClip();
+    }
+    return r->ReadPixels();
+  };
+  PixelImage sdl = draw(false), direct = draw(true);
+  ASSERT_EQ(sdl.rgba.size(), direct.rgba.size());
+  // Inside a shape (SDL's picture uniform 2 px around) the two agree to blend rounding; near an
+  // edge they differ by where the edge falls inside its pixel, which SDL rounds to a whole pixel.
+  auto at = [](const PixelImage& im, int x, int y) { return im.At(x, y); };
+  int interiorWorst = 0, interior = 0;
+  double sum = 0;
+  for (int y = 0; y < sdl.height; ++y)
+    for (int x = 0; x < sdl.width; ++x) {
+      Rgba8 p = at(sdl, x, y), q = at(direct, x, y);
+      int d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+      sum += d;
+      bool uniform = x >= 2 && y >= 2 && x < sdl.width - 2 && y < sdl.height - 2;
+      for (int dy = -2; dy <= 2 && uniform; ++dy)
+        for (int dx = -2; dx <= 2 && uniform; ++dx) uniform = at(sdl, x + dx, y + dy) == p;
+      if (!uniform) continue;
+      ++interior;
+      interiorWorst = std::max(interiorWorst, d);
+    }
+  EXPECT_GT(interior, sdl.width * sdl.height / 3);
+  EXPECT_LE(interiorWorst, 3);
+  EXPECT_LT(sum / (sdl.width * sdl.height), 5.0);
+}
+
+// Edges land where they are, not on the nearest whole pixel: a quarter-pixel move of a shape moves
+// its picture by a quarter pixel (SDL's own path snaps it), so slow motion glides instead of stepping.
+TEST(DirectRaster, SubPixelMovesShiftThePicture) {
+  auto centroid = [](bool direct, float dx) {
+    auto r = Renderer::Create({64, 16, true});
+    r->directRaster = direct;
+    r->Clear(Color::Black());
+    {
+      ShapeBatch b(*r);
+      b.FillRoundedRect({20 + dx, 3, 20, 10}, 3, Color::White());
+    }
+    PixelImage im = r->ReadPixels();
+    double sum = 0, weighted = 0;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < im.width; ++x) {
+        sum += im.At(x, y).r;
+        weighted += im.At(x, y).r * (x + 0.5);
+      }
+    return weighted / sum;
+  };
+  const double base = centroid(true, 0);
+  for (float dx : {0.25f, 0.5f, 0.75f}) EXPECT_NEAR(centroid(true, dx) - base, dx, 0.06) << dx;
+  EXPECT_GT(std::fabs(centroid(false, 0.75f) - centroid(false, 0) - 0.75), 0.2) << "SDL's own path steps; the test tells them apart";
+}
+
 }  // namespace
 }  // namespace tt

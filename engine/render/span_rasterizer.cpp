@@ -1,0 +1,171 @@
+#include "engine/render/span_rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tt {
+
+namespace {
+
+constexpr uint32_t kRB = 0x00FF00FFu;
+
+inline uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+
+// Two 8-bit channels at once (bits 0-7 and 16-23): (x + 128) / 255, rounded, for x up to 255 * 255.
+inline uint32_t Div255Pair(uint32_t x) {
+  x += 0x00800080u;
+  return ((x + ((x >> 8) & kRB)) >> 8) & kRB;
+}
+
+// Source over destination with straight alpha: colour s·a + d·(1-a), alpha a + d·(1-a).
+inline uint32_t BlendOver(uint32_t dst, uint32_t srcRB, uint32_t srcAG, uint32_t a) {
+  uint32_t ia = 255 - a;
+  uint32_t rb = Div255Pair(srcRB * a + (dst & kRB) * ia);
+  uint32_t ag = Div255Pair(srcAG * a + ((dst >> 8) & kRB) * ia);
+  return rb | ag << 8;
+}
+
+// One constant colour along a span: opaque ones are stored, the rest blended with one alpha.
+void FlatSpan(uint32_t* row, int count, SDL_Color c, bool blend) {
+  if (!blend || c.a == 255) {
+    std::fill_n(row, count, Pack(c.a, c.r, c.g, c.b));
+    return;
+  }
+  if (c.a == 0) return;
+  const uint32_t a = c.a, srcRB = (uint32_t{c.r} << 16 | c.b), srcAG = (0xFFu << 16 | c.g);
+  for (int i = 0; i < count; ++i) row[i] = BlendOver(row[i], srcRB, srcAG, a);
+}
+
+struct Channel {
+  float v0, dx, dy;  // value at vertex 0 and its steps per pixel
+};
+
+// Colours vary across the triangle: each channel steps along the span in 16.16 fixed point. Every
+// pixel is worked out from the span's start alone, so the compiler can do several at once.
+void ShadedSpan(uint32_t* row, int count, const int32_t start[4], const int32_t step[4], bool blend) {
+  const int32_t r = start[0], g = start[1], b = start[2], a = start[3];
+  const int32_t sr = step[0], sg = step[1], sb = step[2], sa = step[3];
+  auto ch = [](int32_t v) { return static_cast<uint32_t>(std::clamp(v, 0, 255 << 16)) >> 16; };
+  if (!blend) {
+    for (int i = 0; i < count; ++i) row[i] = Pack(ch(a + i * sa), ch(r + i * sr), ch(g + i * sg), ch(b + i * sb));
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    row[i] = BlendOver(row[i], ch(r + i * sr) << 16 | ch(b + i * sb), 0xFFu << 16 | ch(g + i * sg), ch(a + i * sa));
+  }
+}
+
+struct Edge {
+  float x0, y0, slope;
+  float At(float y) const { return x0 + (y - y0) * slope; }
+};
+
+// Every triangle that shares this edge sees it from the same end, so the spans meet exactly.
+Edge MakeEdge(SDL_FPoint a, SDL_FPoint b) {
+  if (b.y < a.y || (b.y == a.y && b.x < a.x)) std::swap(a, b);
+  float dy = b.y - a.y;
+  return {a.x, a.y, dy != 0 ? (b.x - a.x) / dy : 0.f};
+}
+
+// First pixel whose centre is at or past v (far-off coordinates held to a range ints can carry).
+inline int FirstCentre(float v) {
+  v = std::clamp(v - 0.5f, -1e8f, 1e8f);
+  int i = static_cast<int>(v);  // towards zero, so one short of the ceiling for positive fractions
+  return i + (static_cast<float>(i) < v);
+}
+
+inline int32_t Fixed16(float v) {
+  v *= 65536.f;
+  return static_cast<int32_t>(v + (v >= 0 ? 0.5f : -0.5f));
+}
+
+}  // namespace
+
+SpanRasterizer::Target SpanRasterizer::ForSurface(SDL_Surface* surface, const SDL_Rect* clip) {
+  Target t;
+  if (!surface || !surface->format || surface->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(surface) ||
+      !surface->pixels || surface->pitch % 4 != 0) {
+    return t;
+  }
+  SDL_Rect whole{0, 0, surface->w, surface->h};
+  SDL_Rect c = whole;
+  if (clip && !SDL_IntersectRect(clip, &whole, &c)) c = {0, 0, 0, 0};
+  t.pixels = static_cast<uint32_t*>(surface->pixels);
+  t.pitch = surface->pitch / 4;
+  t.width = surface->w;
+  t.height = surface->h;
+  t.clip = c;
+  return t;
+}
+
+void SpanRasterizer::DrawTriangles(const Target& target, std::span<const SDL_Vertex> vertices,
+                                   std::span<const int> indices, bool blend) {
+  if (!target.pixels || target.clip.w <= 0 || target.clip.h <= 0) return;
+  const int n = static_cast<int>(vertices.size());
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+    if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
+    DrawTriangle(target, vertices[static_cast<size_t>(a)], vertices[static_cast<size_t>(b)],
+                 vertices[static_cast<size_t>(c)], blend);
+  }
+}
+
+void SpanRasterizer::DrawTriangle(const Target& t, const SDL_Vertex& va, const SDL_Vertex& vb, const SDL_Vertex& vc,
+                                  bool blend) {
+  const SDL_Vertex* v[3] = {&va, &vb, &vc};
+  for (const SDL_Vertex* p : v) {
+    if (!std::isfinite(p->position.x) || !std::isfinite(p->position.y)) return;
+  }
+  std::sort(v, v + 3, [](const SDL_Vertex* p, const SDL_Vertex* q) { return p->position.y < q->position.y; });
+  const SDL_FPoint p0 = v[0]->position, p1 = v[1]->position, p2 = v[2]->position;
+  const float det = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+  if (std::fabs(det) < 1e-9f) return;
+
+  int y0 = std::max(FirstCentre(p0.y), t.clip.y);
+  int y1 = std::min(FirstCentre(p2.y), t.clip.y + t.clip.h);
+  if (y0 >= y1) return;
+  const int cx0 = t.clip.x, cx1 = t.clip.x + t.clip.w;
+
+  const SDL_Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
+  const bool flat = c0.r == c1.r && c0.r == c2.r && c0.g == c1.g && c0.g == c2.g && c0.b == c1.b && c0.b == c2.b &&
+                    c0.a == c1.a && c0.a == c2.a;
+  if (flat && blend && c0.a == 0) return;
+  Channel ch[4];
+  if (!flat) {
+    const float q0[4] = {float(c0.r), float(c0.g), float(c0.b), float(c0.a)};
+    const float q1[4] = {float(c1.r), float(c1.g), float(c1.b), float(c1.a)};
+    const float q2[4] = {float(c2.r), float(c2.g), float(c2.b), float(c2.a)};
+    for (int k = 0; k < 4; ++k) {
+      float d1 = q1[k] - q0[k], d2 = q2[k] - q0[k];
+      ch[k] = {q0[k], (d1 * (p2.y - p0.y) - d2 * (p1.y - p0.y)) / det, (d2 * (p1.x - p0.x) - d1 * (p2.x - p0.x)) / det};
+    }
+  }
+
+  int32_t steps[4] = {0, 0, 0, 0};
+  if (!flat) {
+    for (int k = 0; k < 4; ++k) steps[k] = Fixed16(ch[k].dx);
+  }
+  const Edge longEdge = MakeEdge(p0, p2), upper = MakeEdge(p0, p1), lower = MakeEdge(p1, p2);
+  for (int y = y0; y < y1; ++y) {
+    const float yc = static_cast<float>(y) + 0.5f;
+    float xa = longEdge.At(yc), xb = (yc < p1.y ? upper : lower).At(yc);
+    if (xa > xb) std::swap(xa, xb);
+    int x0 = std::max(FirstCentre(xa), cx0), x1 = std::min(FirstCentre(xb), cx1);
+    if (x0 >= x1) continue;
+    uint32_t* row = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + x0;
+    if (flat) {
+      FlatSpan(row, x1 - x0, c0, blend);
+      continue;
+    }
+    const float px = static_cast<float>(x0) + 0.5f - p0.x, py = yc - p0.y;
+    int32_t start[4], step[4];
+    for (int k = 0; k < 4; ++k) {
+      // Rounded to the nearest level: the half is added once, at the start.
+      start[k] = Fixed16(ch[k].v0 + px * ch[k].dx + py * ch[k].dy) + 0x8000;
+      step[k] = steps[k];
+    }
+    ShadedSpan(row, x1 - x0, start, step, blend);
+  }
+}
+
+}  // namespace tt
