@@ -34,6 +34,11 @@ bool SetAside(const std::filesystem::path& file, const std::string& why) {
 // of the wrong kind or out of range is dropped with a line naming it; every other value stays.
 StoredSettings::StoredSettings(std::filesystem::path file) : _file(std::move(file)) {
   std::error_code ec;
+  // Temporaries of writes cut short by a crash (one game per data folder: none is in use).
+  for (auto it = std::filesystem::directory_iterator(_file.parent_path(), ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec))
+    if (IsAtomicWriteTemporary(_file, it->path().filename().string())) std::filesystem::remove(it->path(), ec);
+  ec.clear();
   if (!std::filesystem::exists(_file, ec) && !ec) return;
   std::ifstream in(_file, std::ios::binary);
   std::stringstream buf;

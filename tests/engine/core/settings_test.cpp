@@ -23,6 +23,11 @@ TEST_F(AppTest, SettingsSurviveASaveAndKeepTheirKinds) {
   EXPECT_EQ(reread.GetString("localize"), "de-DE");
   EXPECT_EQ(reread.GetInt("volume", 7), 7) << "a float is not read as an int";
   EXPECT_FALSE(std::filesystem::exists(app.dataDir() / "settings.json.tmp"));
+  // A temporary left by a write that a crash cut short is cleared at the next start.
+  std::ofstream(app.dataDir() / "settings.json.tmp-99-0") << "{";
+  StoredSettings again(app.dataDir() / "settings.json");
+  EXPECT_FALSE(std::filesystem::exists(app.dataDir() / "settings.json.tmp-99-0"));
+  EXPECT_EQ(again.GetInt("BtnMusic"), 1);
 }
 
 TEST_F(AppTest, DeleteKeyAndDeleteAll) {
