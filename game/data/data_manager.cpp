@@ -236,7 +236,9 @@ void DataManager::Load() {
     s.saveBlocked = true;
     ReportProgressProblem(kProgressUnreadable, "the save cannot be opened and will not be saved over: " + recovery.problem);
   } else if (!recovery.keptAside.empty() && !saved) {
-    ReportProgressProblem(kProgressKeptAside, "the save and its backup could not be read and were kept aside: " + recovery.problem);
+    std::string aside;
+    for (const auto& p : recovery.keptAside) aside += (aside.empty() ? "" : ", ") + p.filename().string();
+    ReportProgressProblem(kProgressKeptAside, "no save could be read, a fresh one is started; kept aside: " + aside + " (" + recovery.problem + ")");
   } else if (!recovery.keptAside.empty()) {
     CrashReporter::RecordNonFatal("[DataManager] the save could not be read and was kept aside; its backup was loaded: " + recovery.problem);
   }
