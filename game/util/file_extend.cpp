@@ -68,16 +68,6 @@ bool ReadWholeFile(const fs::path& path, uintmax_t limit, std::vector<uint8_t>& 
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-// Content names are relative and stay inside content/.
-bool SafeRelative(const fs::path& p) {
-  if (p.empty() || p.has_root_name() || p.has_root_directory()) return false;
-  for (const auto& part : p) {
-    const std::string s = part.string();
-    if (s.empty() || s == "." || s == "..") return false;
-  }
-  return true;
-}
-
 std::vector<std::string> ExtensionsFor(int kind) {
   switch (kind) {
     case 0: return {".json", ".txt", ".bytes", ".csv", ".xml", ""};
@@ -541,7 +531,7 @@ void FileExtend::DeleteFile(const fs::path& path) {
 
 Sequence FileExtend::DOGetResource(std::function<void(std::optional<Found>)> found, std::string fileName, ResKind kind) {
   const fs::path name{fileName};
-  if (!SafeRelative(name)) {
+  if (!ConfinedFolder::IsSafeName(name)) {  // content names stay inside content/
     Log::Error("[FileHelper] DOGetRes: refused resource name '" + fileName + "'");
     found(std::nullopt);
     co_return;
