@@ -95,6 +95,10 @@ TEST_F(SaveCrashTest, AKillMidSaveLeavesThePreviousOrTheNewSave) {
     last = n;
   }
   EXPECT_GE(kills, std::min(trials, 50));
+  if (!bounded) {
+    EXPECT_EQ(kills, trials);  // asked for a count: every trial ran
+  }
+  RecordProperty("trials", kills);
   EXPECT_GT(last, 0);
   // The temporaries of killed writes are cleared by the next load.
   for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
