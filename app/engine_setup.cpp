@@ -1,6 +1,10 @@
 #include "app/engine_setup.h"
 
+#include <chrono>
+#include <thread>
+
 #include "app/options.h"
+#include "engine/assets/asset_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/app.h"
 #include "engine/render/display.h"
@@ -25,6 +29,14 @@ void AttachEngineModules(App& app, const Options& options) {
   // Glyph runs name faces by their place in one font library: the UI lays out with the display's.
   if (display.renderer()) SetUIFonts(&display.fonts());
   if (!options.screenshotDir.empty()) app.AddModule<ScreenshotRecorder>(options.screenshotDir, options.screenshotEvery);
+}
+
+void StepPaced(App& app) {
+  const auto start = std::chrono::steady_clock::now();
+  app.Step();
+  const double step = app.config().fixedStep;
+  if (step <= 0 || AssetSystem::Current().pendingJobs() == 0) return;
+  std::this_thread::sleep_until(start + std::chrono::duration<double>(step));
 }
 
 void FinishEngineModules(App& app) {

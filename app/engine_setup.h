@@ -11,5 +11,9 @@ void PrepareEngine(const Options& options);
 void AttachEngineModules(App& app, const Options& options);
 // Ends the run: the last frame's screenshot, when screenshots are on.
 void FinishEngineModules(App& app);
+// One frame. On a fixed step a frame takes next to no time, so while the asset loader's worker is
+// busy each frame lasts at least its step of wall time: a load is never timed out by frames that
+// ran faster than the clock it is measured against.
+void StepPaced(App& app);
 
 }  // namespace tt

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     if (!o.headless || !o.screenshotDir.empty()) bot.tapGap = 45;
     auto& player = app.AddModule<AutoplayBot>(app, bot);
     app.scenes().LoadScene(0);
-    while (!app.quitRequested() && (!o.frames || app.time().frameCount < *o.frames)) app.Step();
+    while (!app.quitRequested() && (!o.frames || app.time().frameCount < *o.frames)) StepPaced(app);
     app.SendQuit();  // the save is written before the bot reads it back
     FinishEngineModules(app);
     std::printf("%s\n", AutoplayBot::ResultJson(player.Result(app)).c_str());
@@ -97,8 +97,10 @@ int main(int argc, char** argv) {
   }
   app.scenes().LoadScene(0);
 
-  if (o.frames) app.RunFrames(*o.frames);
-  else if (o.headless) app.RunFrames(600);  // a headless run without --frames still ends
+  if (o.frames || o.headless) {
+    const int64_t frames = o.frames.value_or(600);  // a headless run without --frames still ends
+    while (!app.quitRequested() && app.time().frameCount < frames) StepPaced(app);
+  }
   else app.Run();
   FinishEngineModules(app);
   Log::Info("[Boot] quit after " + std::to_string(app.time().frameCount) + " frames");

@@ -264,6 +264,11 @@ void DataManager::Load() {
 
   s.gameData = std::move(data);
   tt::UserData& u = *s.gameData->user;
+  // Play never spends below zero, so a negative balance is a damaged or edited save.
+  if (u.coin < 0) {
+    Log::Warning("[DataManager] the saved coin balance " + std::to_string(u.coin) + " is repaired to 0");
+    u.coin = 0;
+  }
   if (u.TotalTimePlay() == 0) {
     s.isFirstTime = true;
     u.SetTotalTimePlay(1);

@@ -4,13 +4,16 @@
 // A test may start the game again on the same data folder to see what a second launch does.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/assets/asset_system.h"
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
@@ -59,12 +62,21 @@ class GameLaunch {
     return c;
   }
 
+  // One frame, lasting at least its step of wall time while the asset loader's worker is busy, so
+  // a level load is never timed out by frames that ran faster than the clock it is measured by.
+  void Step() {
+    const auto start = std::chrono::steady_clock::now();
+    app.Step();
+    if (AssetSystem::Current().pendingJobs() > 0)
+      std::this_thread::sleep_until(start + std::chrono::duration<double>(app.config().fixedStep));
+  }
+
   // Steps until cond holds; fails the test (and says what it waited for) after `seconds`.
   bool StepUntil(const std::function<bool()>& cond, double seconds, const std::string& what) {
     const int64_t frames = static_cast<int64_t>(seconds * 60);
     for (int64_t i = 0; i < frames; ++i) {
       if (cond()) return true;
-      app.Step();
+      Step();
     }
     if (cond()) return true;
     ADD_FAILURE() << "waited " << seconds << " s for " << what << "; the state is "
@@ -83,7 +95,9 @@ class GameLaunch {
     driver->TapAndStep(path);
     return true;
   }
-  void Run(double seconds) { app.RunFrames(static_cast<int64_t>(seconds * 60 + 0.5)); }
+  void Run(double seconds) {
+    for (int64_t i = 0, n = static_cast<int64_t>(seconds * 60 + 0.5); i < n; ++i) Step();
+  }
 
   App app;
   InputSystem* input = nullptr;
