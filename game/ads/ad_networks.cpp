@@ -170,10 +170,8 @@ void AdNetworks::InitAppOpen() {
   });
 }
 
-void AdNetworks::SetConsent(bool consent) {
-  IronHelper::SetConsent(consent);
-  sdk::AdSdk::Current().SetConsent(consent);
-}
+// The one SDK carries every network's consent.
+void AdNetworks::SetConsent(bool consent) { IronHelper::SetConsent(consent); }
 
 void AdNetworks::LoadBackup(AdType type) {
   AdmobHelper* admob = AdmobHelper::instance();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "engine/core/app.h"
@@ -18,6 +19,15 @@
 
 namespace tt::sdk {
 namespace {
+
+// Removes a test's data folder once its App (declared after it) is gone.
+struct RemoveOnExit {
+  std::filesystem::path dir;
+  ~RemoveOnExit() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
 
 class AdSdkTest : public ::testing::Test {
  protected:
@@ -39,7 +49,9 @@ class AdSdkTest : public ::testing::Test {
     return ad;
   }
 
-  App app{test::TestConfig("AdSdk")};
+  AppConfig config = test::TestConfig("AdSdk");
+  RemoveOnExit cleanup{config.dataDir};
+  App app{config};
   int loads = 0;
 };
 
@@ -145,7 +157,9 @@ TEST_F(AdSdkTest, ADestroyedAdReportsNothingMore) {
 }
 
 TEST(AdSdkDisplay, TheCardReadsAsAnAdAndTheBannerNeverCoversItsCloseButton) {
-  App app(test::TestConfig("AdSdkDisplay"));
+  const AppConfig config = test::TestConfig("AdSdkDisplay");
+  RemoveOnExit cleanup{config.dataDir};
+  App app(config);
   Display& display = app.AddModule<Display>(DisplayOptions{});
   ASSERT_TRUE(display.ok()) << display.error();
   app.AddModule<InputSystem>();

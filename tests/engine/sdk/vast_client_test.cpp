@@ -226,6 +226,13 @@ TEST_F(VastClientTest, TheSdkShowsAnAdServersAdAndRequestsItsTracking) {
   cfg.logToStderr = false;
   cfg.logToFile = false;
   cfg.dataDir = std::filesystem::temp_directory_path() / ("vast-sdk-" + std::to_string(::getpid()));
+  struct RemoveOnExit {
+    std::filesystem::path dir;
+    ~RemoveOnExit() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } cleanup{cfg.dataDir};
   App app(cfg);
   server.Serve("/ad", Inline(server.Url("/pic.png"), server.Url("/imp")));
   AdSdk& sdk = AdSdk::Current();
@@ -253,7 +260,6 @@ TEST_F(VastClientTest, TheSdkShowsAnAdServersAdAndRequestsItsTracking) {
   }
   EXPECT_TRUE(closed);
   EXPECT_GE(server.Hits("/imp"), 1) << "the impression address was requested";
-  std::filesystem::remove_all(cfg.dataDir);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/audio/audio_listener.h"
 #include "engine/core/time.h"
+#include "engine/sdk/attribution.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_factory.h"
 #include "game/ads/admob_helper.h"
@@ -377,6 +378,25 @@ TEST_F(AdsManagerTest, ASecondAdRefusedWhileOneIsOnScreenKeepsTheGameFrozenUnder
   app.Advance(2);
   EXPECT_EQ(Time::timeScale(), 1.f);
   EXPECT_EQ(outcomes.back(), Outcome(AdEvent::ShowSuccess, AdType::Reward));
+}
+
+}  // namespace
+}  // namespace tt
+
+namespace tt {
+namespace {
+
+TEST_F(AdsManagerTest, AShownAdsRevenueAndFunnelEventsReachAttribution) {
+  Start();
+  AdsManager::ShowInterstitial(Record(), "Next", "default", true);
+  CloseAd();
+  app.RunFrames(5);
+  Attribution::Flush();
+  std::ifstream in(dir / "attribution.jsonl");
+  const std::string journal((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(journal.find("af_inters_ad_eligible"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("af_inters_displayed"), std::string::npos);
+  EXPECT_NE(journal.find("test_network"), std::string::npos) << "the impression's revenue, by its network";
 }
 
 }  // namespace
