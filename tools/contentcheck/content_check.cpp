@@ -247,9 +247,9 @@ void ContentCheck::CheckStorySteps(const nlohmann::json& component, const nlohma
 
     const std::string N = "_" + std::to_string(n);
     // Made without the ad names: the game then drops the third option of the first step, which
-    // is only sound when that option is the ad one and the right one stays.
+    // is only sound when no other option is the ad one and the right one stays.
     bool adNamesMissing = !animations.contains("dap an_ads" + N) && !animations.contains("dap an_ads_idle" + N);
-    bool fallsBack = adNamesMissing && n == 0 && options->size() == 3 && adsAt == 2 && rightAt >= 0 && rightAt < 2;
+    bool fallsBack = adNamesMissing && n == 0 && options->size() == 3 && (ads == 0 || adsAt == 2) && rightAt >= 0 && rightAt < 2;
     bool noAdOption = adNamesMissing && ads == 0 && !(n == 0 && options->size() == 3);
     for (const char* base : kStoryBases) {
       std::string name = std::string(base) + N;
