@@ -54,7 +54,10 @@ foreach(bad
     "--fixed-step;inf;--fixed-step needs seconds"
     "--data-dir;;--data-dir needs a folder"
     "--view;;--view needs an asset key"
-    "--screenshot-dir;${WORK}/a-file/shots;--screenshot-dir: cannot write")
+    "--screenshot-dir;${WORK}/a-file/shots;--screenshot-dir: cannot write"
+    "--ads-fill;1.5;--ads-fill needs a share"
+    "--ads-latency;-1;--ads-latency needs seconds"
+    "--ads-fail;x;--ads-fail needs a whole error code")
   list(GET bad 0 flag)
   list(GET bad 1 value)
   list(GET bad 2 message)
@@ -73,6 +76,15 @@ endif()
 run(0 --headless --autoplay 2 --data-dir ${WORK}/bot)
 if(NOT out MATCHES "^{\"levels\":2,\"won\":2,\"lost\":0,\"level\":2,\"coins\":[1-9][0-9]*,")
   message(FATAL_ERROR "--autoplay (right answers) printed: ${out}")
+endif()
+# With the ads policy a video claims the multiplier; skipped videos pay nothing.
+run(0 --headless --autoplay 4 --policy ads --seed 3 --data-dir ${WORK}/bot-ads)
+if(NOT out MATCHES "\"rewarded\":[1-9]")
+  message(FATAL_ERROR "--autoplay --policy ads printed: ${out}")
+endif()
+run(0 --headless --autoplay 4 --policy ads --ads-skip --seed 3 --data-dir ${WORK}/bot-skip)
+if(NOT out MATCHES "\"rewarded\":0,")
+  message(FATAL_ERROR "--autoplay --policy ads --ads-skip printed: ${out}")
 endif()
 run(2 --autoplay 0)
 run(2 --autoplay 3 --policy sideways)

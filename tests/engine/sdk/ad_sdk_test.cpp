@@ -94,6 +94,22 @@ TEST_F(AdSdkTest, ClosingARewardedCardEarlyGrantsNothing) {
   EXPECT_EQ(sdk().overlay(), nullptr);
 }
 
+TEST_F(AdSdkTest, SkippingClosesARewardedCardAsSoonAsItAllowsForNothing) {
+  sdk().testConfig().skipRewarded = true;
+  auto ad = Loaded(AdFormat::Rewarded);
+  int rewarded = 0, closed = 0;
+  ad->listener.onRewarded = [&](const std::string&) { ++rewarded; };
+  ad->listener.onClosed = [&] { ++closed; };
+  ad->Show("x");
+  app.Advance(0.4);
+  EXPECT_NE(sdk().overlay(), nullptr) << "not before it may be closed";
+  app.Advance(0.3);
+  EXPECT_EQ(sdk().overlay(), nullptr);
+  app.Advance(3);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(rewarded, 0);
+}
+
 TEST_F(AdSdkTest, LoadsFailWithTheConfiguredCodeOrNoInternet) {
   struct Case {
     double fill;
