@@ -54,8 +54,10 @@ GameObject* BuildOptionTemplate(Transform* parent) {
   edge->effectDistance = {0, -Theme::ButtonEdge};
   Button* b = rt->gameObject()->AddComponent<Button>();
   b->SetTargetGraphic(main);
+  // Answered cards dim but stay solid over the scene.
+  b->colors.disabledColor = Color(0.85f, 0.85f, 0.88f, 1);
   // Copies find their parts by these names (the pool does not carry references over).
-  Image* picture = UIBuilder::RoundedImage("Option", rt, {256, 256}, Color::White(), 0);
+  Image* picture = UIBuilder::RoundedImage("OptionImg", rt, {256, 256}, Color::White(), 0);
   picture->preserveAspect = true;
   picture->raycastTarget = false;
   Image* trueIcon = Icon("TrueIcon", rt, "icons/check", {110, 110});

@@ -1,6 +1,8 @@
 #include "engine/core/tween.h"
 #include "game/levels/option_button.h"
 #include "game/levels/steps.h"
+#include "game/screens/screen_kit.h"
+#include "engine/ui/image.h"
 #include "tests/game/screens/screens_fixture.h"
 
 namespace tt {
@@ -108,7 +110,10 @@ TEST_F(InGameTest, OneMarkerPerStepMadeOncePerLevel) {
 
 Steps ThreeOptions() {
   Steps s;
-  for (int i = 0; i < 3; ++i) s.optionDatas.push_back(OptionData{.optionIndex = i, .optionStage = i == 1});
+  const char* pictures[] = {"options/apple", "options/umbrella", "options/ball"};
+  for (int i = 0; i < 3; ++i)
+    s.optionDatas.push_back(
+        OptionData{.optionIndex = i, .optionStage = i == 1, .optionSprite = screen_kit::Art(pictures[i])});
   return s;
 }
 
@@ -119,8 +124,13 @@ TEST_F(InGameTest, AStepsOptionsAreLaidOutOnceInOrderAndAnAnswerDisablesThemAll)
   bus->PostEvent(EventID::OnLevelLoaded, ThreeOptions());  // the same step again adds nothing
   auto buttons = inGame->OptionButtons();
   ASSERT_EQ(buttons.size(), 3u);
+  const Steps step = ThreeOptions();
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(buttons[i]->optionIndex, i);
+    // Each pooled copy shows its option's picture on its own card.
+    ASSERT_TRUE(buttons[i]->optionImg);
+    EXPECT_TRUE(buttons[i]->optionImg->transform()->IsChildOf(buttons[i]->transform()));
+    ASSERT_TRUE(buttons[i]->optionImg->sprite);
     EXPECT_EQ(buttons[i]->gameObject()->name(), "Option" + std::to_string(i));
     EXPECT_EQ(buttons[i]->transform()->GetSiblingIndex(), i);
   }
