@@ -336,6 +336,12 @@ void RemoteConfig::FetchAsync(double cacheExpirationSeconds, std::function<void(
   });
 }
 
+bool RemoteConfig::FetchInFlight() {
+  auto& s = S();
+  std::lock_guard lock(s.mutex);
+  return s.fetching;
+}
+
 ConfigInfo RemoteConfig::Info() {
   auto& s = S();
   std::lock_guard lock(s.mutex);

@@ -64,6 +64,8 @@ class RemoteConfig {
   static void SetDefaultsAsync(const std::map<std::string, RemoteDefaultValue>& defaults, std::function<void(TaskResult)> done);
   static void FetchAsync(double cacheExpirationSeconds, std::function<void(TaskResult)> done);
   static ConfigInfo Info();
+  // A network fetch is on its way.
+  static bool FetchInFlight();
   // Makes the fetched values the active ones; the argument says whether anything changed.
   static void ActivateAsync(std::function<void(TaskResult, bool)> done);
 

@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/sdk/analytics.h"
 #include "engine/sdk/attribution.h"
+#include "engine/sdk/crash_reporter.h"
 #include "engine/sdk/network_reachability.h"
 #include "engine/sdk/remote_config.h"
 #include "game/data/data_manager.h"
@@ -126,6 +127,9 @@ void FirebaseManager::Awake() {
       return;
     }
     s.instance = this;
+    // Crash reports are part of the suite: the reporter starts with the facade, and the previous
+    // run's report is logged now.
+    CrashReporter::Install(catchCrashes);
     if (!gameObject()->transform()->parent()) GameObject::DontDestroyOnLoad(gameObject());
   } catch (const std::exception& e) {
     Log::Error(std::string("[FirebaseHelper] Exception: ") + e.what());

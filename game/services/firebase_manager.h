@@ -62,6 +62,8 @@ class FirebaseManager : public Component {
  public:
   // Run the status check (without remote defaults) when the component starts.
   bool initAtStart = true;
+  // Install the crash reporter's fatal-signal handler when the facade wakes (off in tests).
+  bool catchCrashes = true;
 
   // SDK availability of this facade.
   FirebaseStatus Status() const { return _status; }

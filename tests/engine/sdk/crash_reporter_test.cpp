@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/sdk/crash_reporter.h"
 #include "tests/engine/core/test_app.h"
@@ -38,6 +40,77 @@ TEST_F(AppTest, CrashLogIsABoundedRingKeptInTheDataFolder) {
   size_t lines = std::count(after.begin(), after.end(), '\n');
   EXPECT_LE(lines, 2 * CrashReporter::kRingSize);
   EXPECT_NE(after.find("line " + std::to_string(5 * CrashReporter::kRingSize - 1)), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tt
+
+// Outside the anonymous namespace and never inlined, so the back-trace can name it.
+[[gnu::noinline]] void TaleTapCrashOnPurpose(volatile int* where) {
+  *where = 42;
+}
+
+namespace tt {
+namespace {
+
+TEST(CrashReporterFatal, ACrashLeavesAReportThatTheNextStartLogs) {
+  auto dir = test::TempFolder("fatal");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    {
+      AppConfig c;
+      c.dataDir = dir;
+      c.logToStderr = false;
+      App app(c);
+      CrashReporter::Install();
+      CrashReporter::Log("[Crash check] Scene to load: 3_Battle");
+      TaleTapCrashOnPurpose(nullptr);
+    }
+    _exit(0);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child did not crash";
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+  AppConfig c;
+  c.dataDir = dir;
+  c.logToStderr = false;
+  App next(c);
+  std::vector<std::string> lines;
+  next.logger().AddListener([&](const LogLine& l) { lines.push_back(l.text); });
+  CrashReporter::Install(false);
+  const auto& report = CrashReporter::PreviousCrash();
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->signal, "SIGSEGV");
+  bool named = false;
+  for (auto& f : report->frames) named |= f.find("TaleTapCrashOnPurpose") != std::string::npos;
+  EXPECT_TRUE(named) << report->text;
+  EXPECT_NE(report->text.find("[Crash check] Scene to load: 3_Battle"), std::string::npos);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find("[CrashReporter] The previous run crashed with SIGSEGV"), std::string::npos);
+  EXPECT_NE(lines[0].find("TaleTapCrashOnPurpose"), std::string::npos);
+  // Logged once: the report moved out of the pending folder.
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "crashes/pending"));
+  lines.clear();
+  CrashReporter::Install(false);
+  for (auto& l : lines) EXPECT_EQ(l.find("previous run crashed"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(AppTest, AnUnwritableCrashFolderIsALogLineAndNothingElse) {
+  std::vector<std::string> lines;
+  app.logger().AddListener([&](const LogLine& l) { lines.push_back(l.text); });
+  // A file where the folder should be.
+  std::ofstream(app.dataDir() / "crashes") << "not a folder";
+  CrashReporter::Install(false);
+  CrashReporter::Log("[Crash check] still recorded in memory");
+  EXPECT_EQ(CrashReporter::Recent().size(), 1u);
+  bool told = false;
+  for (auto& l : lines) told |= l.find("[CrashReporter] crash reports cannot be written") != std::string::npos;
+  EXPECT_TRUE(told);
+  EXPECT_EQ(ReadAll(app.dataDir() / "crashes"), "not a folder");
 }
 
 }  // namespace

@@ -6,34 +6,13 @@
 #include "engine/core/game_object.h"
 #include "engine/sdk/analytics.h"
 #include "game/services/firebase_manager.h"
-#include "tests/game/data/data_test_app.h"
+#include "tests/game/services/services_test_app.h"
 
 namespace tt {
 namespace {
 
-using test::DataTest;
 
-class FirebaseManagerTest : public DataTest {
- protected:
-  FirebaseManager* Make() {
-    auto* f = GameObject::Create("FirebaseManager")->AddComponent<FirebaseManager>();
-    f->initAtStart = false;
-    return f;
-  }
-  // Runs the status check to its end; fails loudly if it never finishes.
-  void Check(RemoteDefaults defaults = {}) {
-    auto h = FirebaseManager::instance()->StartSequence(FirebaseManager::DoCheckStatus(std::move(defaults), 5));
-    for (int i = 0; i < 600 && h.IsRunning(); ++i) app.Step();
-    ASSERT_FALSE(h.IsRunning()) << "the status check never finished";
-  }
-  std::vector<nlohmann::json> AnalyticsLines() {
-    Analytics::Flush();
-    std::vector<nlohmann::json> out;
-    std::ifstream in(dir / "analytics.jsonl");
-    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
-    return out;
-  }
-};
+using FirebaseManagerTest = test::ServicesTest;
 
 TEST(FirebaseNormalise, EventNamesAndTexts) {
   struct Case {
