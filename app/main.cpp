@@ -1,5 +1,7 @@
 // taletap: starts the game in a window, or headless for tests, bots and screenshots.
 #include <chrono>
+#include <filesystem>
+#include <map>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,12 +15,24 @@
 #include "engine/sdk/ads/ad_sdk.h"
 #include "engine/sdk/crash_reporter.h"
 #include "engine/sdk/network_reachability.h"
+#include "engine/sdk/local_notifications.h"
+#include "engine/sdk/service_settings.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "game/devtools/gallery.h"
 #include "game/devtools/skeleton_viewer.h"
 #include "game/flow/first_scene.h"
 #include "game/game_info.h"
 #include "game/ui/localization/localized_manager.h"
+
+namespace {
+// Service settings from the command line go on top of services.json of the data folder.
+void ApplyServiceOptions(const tt::ServiceOptions& s) {
+  std::map<std::string, std::string> overrides(s.settings.begin(), s.settings.end());
+  if (!s.remoteConfigFile.empty()) overrides["remote_config_file"] = std::filesystem::absolute(s.remoteConfigFile).string();
+  tt::ServiceSettings::SetProcessOverrides(std::move(overrides));
+  tt::LocalNotifications::SetLaunchNotificationId(s.fromNotification);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tt;
@@ -51,6 +65,7 @@ int main(int argc, char** argv) {
   if (locked == DataFolderLock::Result::Failed) std::fprintf(stderr, "taletap: %s; playing without the lock\n", lockError.c_str());
 
   PrepareEngine(o);
+  ApplyServiceOptions(o.services);
   AppConfig config;
   config.headless = o.headless;
   config.dataDir = o.dataDir;

@@ -39,6 +39,9 @@ std::string UsageText() {
       "  --ads-fail CODE         failed ad loads and every ad show report this error code\n"
       "  --offline               the device reports no connection\n"
       "  --ads-skip              close rewarded ads as soon as they allow (no reward)\n"
+      "  --remote-config FILE    read the remote settings template from FILE instead of the network\n"
+      "  --service KEY=VALUE     a service address or key (analytics_url, remote_config_url, ...)\n"
+      "  --from-notification ID  start as a tap on reminder notification ID would\n"
       "  --version               print the version and exit\n"
       "  --help                  print this help and exit\n";
 }
@@ -106,6 +109,20 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--view") {
       if (!value(o.viewKey)) break;
       if (o.viewKey.empty()) { r.error = "--view needs an asset key (see --list-assets)"; break; }
+    } else if (a == "--remote-config") {
+      if (!value(o.services.remoteConfigFile)) break;
+    } else if (a == "--service") {
+      std::string kv;
+      if (!value(kv)) break;
+      auto eq = kv.find('=');
+      if (eq == std::string::npos || eq == 0) { r.error = "--service needs KEY=VALUE"; break; }
+      o.services.settings.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+    } else if (a == "--from-notification") {
+      std::string v;
+      if (!value(v)) break;
+      int id = 0;
+      if (!ParseNumber(v, id) || id <= 0) { r.error = "--from-notification needs a notification id, not '" + v + "'"; break; }
+      o.services.fromNotification = id;
     } else if (a == "--autoplay") {
       if (!value(v)) break;
       int n = 0;

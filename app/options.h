@@ -8,6 +8,13 @@
 
 namespace tt {
 
+// Service addresses and keys from the command line (--remote-config, --service KEY=VALUE).
+struct ServiceOptions {
+  std::string remoteConfigFile;
+  std::vector<std::pair<std::string, std::string>> settings;
+  std::optional<int> fromNotification;  // --from-notification ID
+};
+
 struct Options {
   bool headless = false;
   bool help = false;
@@ -24,6 +31,7 @@ struct Options {
   bool gallery = false;
   bool listAssets = false;
   std::string viewKey;
+  ServiceOptions services;
   std::optional<int> autoplay;        // the bot plays this many levels
   std::string policy = "right";       // how the bot answers: right, wrong, random, ads
   // The built-in ad network.

@@ -318,7 +318,6 @@ void RemoteConfig::FetchAsync(double cacheExpirationSeconds, std::function<void(
     for (auto& r : refused) Log::Warning("[RemoteConfig] parameter refused, the default stays: " + r);
     {
       std::lock_guard wl(sp->mutex);
-      sp->fetching = false;
       if (values) {
         sp->fetched = std::move(*values);
         sp->fetchTimeMs = UnixMs();
@@ -331,8 +330,11 @@ void RemoteConfig::FetchAsync(double cacheExpirationSeconds, std::function<void(
         Log::Warning("[RemoteConfig] fetch failed: " + error);
       }
       SaveCache(*sp, cacheFile);
+      // The completion is queued before the fetch stops counting as in flight, so whoever waits
+      // for the worker finds the answer already on its way to the main thread.
+      finish();
+      sp->fetching = false;
     }
-    finish();
   });
 }
 

@@ -8,7 +8,9 @@
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/stored_settings.h"
 #include "engine/sdk/local_notifications.h"
+#include "game/util/file_extend.h"
 
 namespace tt {
 
@@ -57,6 +59,12 @@ void NotifiManager::SetClock(std::function<std::time_t()> clock) { S().clock = s
 std::time_t NotifiManager::Now() {
   auto& c = S().clock;
   return c ? c() : std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+}
+
+void NotifiManager::ConfigureFromContent() {
+  // The language the player chose is kept under "localize"; the UI library writes it.
+  std::string code = PlayerPrefs::GetString("localize", "en-UK");
+  notiItems = LoadReminders(FileExtend::ContentDir() / "notifications/reminders.json", code);
 }
 
 void NotifiManager::Awake() { S().instance = this; }  // the newest one takes over

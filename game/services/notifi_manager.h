@@ -41,6 +41,8 @@ class NotifiManager : public Component {
   // The game's reminders in a language ("de-DE"), from content/notifications/reminders.json;
   // English where a language has no text.
   static std::vector<NotiItem> LoadReminders(const std::filesystem::path& file, const std::string& languageCode);
+  // notiItems from the game's reminder list in the player's stored language.
+  void ConfigureFromContent();
   // The wall clock the schedule is computed from (tests step their own).
   static void SetClock(std::function<std::time_t()> clock);
   static std::time_t Now();
