@@ -32,7 +32,9 @@ inline void AsPlayer(const std::function<void()>& body) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged part failed (2: exception, 3: could not drop to nobody)";
+  // A container without a "nobody" to become cannot show permissions at all.
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot drop root privileges here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged part failed (2: an exception)";
 }
 
 }  // namespace tt::test
