@@ -63,6 +63,7 @@ void AutoplayBot::OnState(GameState current, GameState) {
   // A change requested inside another's notification reaches us first: keep the state in force.
   _state = GameStateManager::CurrentState();
   _lastProgress = _app.time().unscaledTime;
+  Log::Info(std::string(kTag) + "frame " + std::to_string(_app.time().frameCount) + ": " + std::string(EnumName(current)));
   switch (current) {
     case GameState::Complete:
       ++_result.won;

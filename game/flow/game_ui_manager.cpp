@@ -251,8 +251,10 @@ void GameUIManager::LuckyWheel(const EventParam&) {
 
 Sequence GameUIManager::WaitForLoading(Action action, float t) {
   if (t > 0) co_await WaitSeconds{t};
+  // The status stays in the player's language through the whole load.
+  const std::string status = UILoadGame::LoadingStatus();
   while (UILoadGame::currentProcess() < 1) {
-    UILoadGame::Process(0, 1, -1, "");
+    UILoadGame::Process(0, 1, -1, status);
     co_await WaitFrame{};
   }
   while (!DataManager::flags().isLevelLoaded) co_await WaitFrame{};

@@ -70,8 +70,8 @@ void BuildRoom(Transform* room) {
   Shape(room, "FrameArt", ShapeKind::RoundedRect, {2.6f, 3.4f}, {1.7f, 1.3f},
         Down({1.7f, 1.3f}, Theme::Green.light, Theme::Green.face), -94, 0.1f);
   Shape(room, "FrameSun", ShapeKind::Ellipse, {3.0f, 3.7f}, {0.4f, 0.4f}, Theme::Yellow.face, -93);
-  Shape(room, "Rug", ShapeKind::Ellipse, {0, -6.0f}, {7.0f, 1.5f}, Theme::Purple.light, -90);
-  Shape(room, "RugInner", ShapeKind::Ellipse, {0, -6.0f}, {5.6f, 1.0f}, Theme::Purple.face, -89);
+  Shape(room, "Rug", ShapeKind::Ellipse, {0, -5.3f}, {7.0f, 1.5f}, Theme::Purple.light, -90);
+  Shape(room, "RugInner", ShapeKind::Ellipse, {0, -5.3f}, {5.6f, 1.0f}, Theme::Purple.face, -89);
 }
 
 // World box of what the setup pose draws; false when it draws nothing.

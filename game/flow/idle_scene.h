@@ -15,9 +15,9 @@ class HomeCharacter : public Component {
  public:
   static constexpr const char* kKey = "home/character";
   // Height of the character on screen, in world units (the room is 19.2 high).
-  float height = 7.2f;
+  float height = 6.8f;
   // Where his feet stand.
-  float floorY = -5.9f;
+  float floorY = -5.2f;
   // Loops of "home1" before a turn of "home2".
   int loopsBeforeSwitch = 3;
 

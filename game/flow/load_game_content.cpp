@@ -6,7 +6,6 @@
 #include "game/flow/message_gs_ready.h"
 #include "game/flow/scene_helper.h"
 #include "game/flow/ui_load_game.h"
-#include "game/ui/localization/localized_manager.h"
 #include "game/ui/ui_toast.h"
 
 namespace tt {
@@ -36,7 +35,7 @@ void LoadGameContent::PrepairDataToPlay() {
 Sequence LoadGameContent::DoPrepairDataToPlay() {
   GameStateManager::Init();
   UILoadGame::Init(true);
-  const std::string status = LocalizedManager::Key("base_Loading") + " " + LocalizedManager::Key("base_PleaseWait");
+  const std::string status = UILoadGame::LoadingStatus();
   while (UILoadGame::currentProcess() < 0.1f) {
     UILoadGame::Process(0, 1, -1, status);
     co_await WaitFrame{};

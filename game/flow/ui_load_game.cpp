@@ -11,6 +11,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/flow/title_art.h"
+#include "game/ui/localization/localized_manager.h"
 #include "game/ui/theme.h"
 #include "game/ui/ui_builder.h"
 
@@ -61,6 +62,10 @@ void UILoadGame::Init(bool show, Action actionOnDone) {
   if (self->statusLabel) self->statusLabel->text = "";
   if (self->processSlider) self->processSlider->SetValueWithoutNotify(0);
   self->anim->Show(nullptr, std::move(actionOnDone), false);
+}
+
+std::string UILoadGame::LoadingStatus() {
+  return LocalizedManager::Key("base_Loading") + "\n" + LocalizedManager::Key("base_PleaseWait");
 }
 
 void UILoadGame::Hide() {
@@ -115,8 +120,8 @@ UILoadGame* UILoadGame::Create(Transform& canvas) {
   bar->SetInteractable(false);
   bar->SetValueWithoutNotify(0);
 
-  RectTransform* statusRt = UIBuilder::CreateRect("Status", card, {760, 80});
-  UIBuilder::Place(statusRt, {0.5f, 0}, {0.5f, 0}, {0, 60});
+  RectTransform* statusRt = UIBuilder::CreateRect("Status", card, {760, 120});
+  UIBuilder::Place(statusRt, {0.5f, 0}, {0.5f, 0}, {0, 36});
   Text* status = UIBuilder::Label("Text", statusRt, "", Theme::FontBody, Theme::InkSoft, TextAnchor::MiddleCenter, false);
 
   auto* screen = root->gameObject()->AddComponent<UILoadGame>();

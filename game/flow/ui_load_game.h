@@ -51,6 +51,8 @@ class UILoadGame : public Component {
   static void Process(float start, float end, float process, const std::string& status);
   static void Hide();
   static UIAnimStatus Status();
+  // "Loading" over "Please wait..." in the player's language.
+  static std::string LoadingStatus();
 
   std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
