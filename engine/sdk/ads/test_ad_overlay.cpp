@@ -106,6 +106,7 @@ TestAdOverlay* TestAdOverlay::Open(const Spec& spec) {
     fill->fillMethod = FillMethod::Horizontal;
     fill->SetFillAmount(0);
     overlay->_progress = fill;
+    overlay->_hint = Label("Hint", card, {0.5f, 0}, {0, 200}, {860, 40}, "", 28, Color(0.35f, 0.35f, 0.4f));
   }
   Button* learn = MakeButton("BtnLearnMore", card, {0.5f, 0}, {0, 120}, {560, 110}, kAccent, "Learn more", 44, 55);
   learn->onClick.AddListener(overlay, [overlay] { overlay->Click(); });
@@ -146,6 +147,8 @@ void TestAdOverlay::Refresh() {
   if (_countdown) _countdown->text = countdownText();
   if (_progress) _progress->SetFillAmount(float(std::min(1.0, _elapsed / std::max(0.001, _spec.rewardSeconds))));
   if (_close) _close->gameObject()->SetActive(canClose());
+  // A player who may close early should know what it costs.
+  if (_hint) _hint->text = canClose() && !_rewardEarned ? "Closing now earns no reward" : "";
 }
 
 void TestAdOverlay::Close() {

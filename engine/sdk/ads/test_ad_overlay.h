@@ -71,6 +71,7 @@ class TestAdOverlay : public Component {
   Button* _close = nullptr;
   Text* _countdown = nullptr;
   Image* _progress = nullptr;
+  Text* _hint = nullptr;
 };
 
 // The banner strip or medium rectangle of the test network, on a canvas under full-screen ads.
