@@ -29,7 +29,9 @@
 #include "game/screens/ui_in_game.h"
 #include "game/screens/ui_main_screen.h"
 #include "game/screens/ui_pause.h"
+#include "game/services/appsflyer_helper.h"
 #include "game/services/firebase_manager.h"
+#include "game/services/notifi_manager.h"
 #include "game/ui/localization/localized_manager.h"
 #include "game/ui/ui_builder.h"
 #include "game/ui/ui_manager.h"
@@ -91,6 +93,8 @@ void BuildFirstScene(Scene&) {
   Manager<SoundManager>("SoundManager");
   Manager<AdsManager>("AdsManager");
   Manager<FirebaseManager>("FirebaseManager");
+  Manager<NotifiManager>("NotifiManager");
+  Manager<AppsflyerHelper>("AppsFlyer");
 
   UIRoot root = UIRoot::Build();
   PlugDataHooks();

@@ -27,6 +27,7 @@
 #include "game/screens/ui_main_screen.h"
 #include "game/screens/ui_pause.h"
 #include "game/services/firebase_manager.h"
+#include "game/services/notifi_manager.h"
 #include "game/services/remote_settings.h"
 #include "game/util/main_thread_dispatcher.h"
 #include "game/flow/scene_helper.h"
@@ -300,7 +301,7 @@ Sequence GameUIManager::LoadGameData() {
   SoundManager::LoadAllSounds();
   co_await AdsManager::DOInit();
   co_await WaitForConsent();
-  //@NOTIFI
+  co_await NotifiManager::DOInit();
   co_await CheckServicesAndFetchRemote();
 
   UserData& u = *DataManager::UserData();

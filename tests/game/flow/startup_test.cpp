@@ -12,6 +12,7 @@
 #include "game/data/game_config.h"
 #include "game/flow/scene_helper.h"
 #include "game/flow/ui_load_game.h"
+#include "game/services/notifi_manager.h"
 #include "game/ui/popup_mes.h"
 #include "game/ui/ui_manager.h"
 
@@ -28,8 +29,10 @@ TEST_F(StartupTest, TheFirstLaunchWaitsForTheConsentAnswerAndTheSecondDoesNotAsk
   ASSERT_TRUE(first.StepUntilTappable(GameLaunch::kConsentAllow));
   first.Run(3);
   EXPECT_EQ(GSM::CurrentState(), GameState::None) << "the start-up waits for the answer";
+  EXPECT_FALSE(NotifiManager::IsInit()) << "notifications are set up after the answer";
   first.driver->TapAndStep(GameLaunch::kConsentAllow);
   ASSERT_TRUE(first.StepUntilState(GameState::Idle));
+  EXPECT_TRUE(NotifiManager::IsInit());
   EXPECT_TRUE(first.StepUntilTappable(GameLaunch::kMainPlay));
   EXPECT_TRUE(DataManager::UserData()->didShownGDPRConsent);
   // A first launch reports a new install and records this build both ways.
