@@ -6,7 +6,6 @@
 #include "engine/core/log.h"
 #include "engine/sdk/ads/ad_sdk.h"
 #include "engine/sdk/analytics.h"
-#include "engine/sdk/attribution.h"
 #include "engine/ui/rect_transform.h"
 #include "game/ads/ad_open.h"
 #include "game/ads/admob_helper.h"
@@ -17,6 +16,7 @@
 #include "game/bus/event_dispatcher_extension.h"
 #include "game/data/data_manager.h"
 #include "game/data/game_config.h"
+#include "game/services/appsflyer_helper.h"
 #include "game/services/firebase_manager.h"
 
 namespace tt {
@@ -234,8 +234,8 @@ void AdNetworks::LogAppsFlyer(AdType type, AdEvent event, const std::string& pla
   if (column < 0) return;
   try {
     const std::map<std::string, std::string> values{{"placement", placement}, {"item", item}, {"internet", internet}};
-    Attribution::SendEvent(kNames[t][column], values);
-    if (event == AdEvent::ShowSuccess) Attribution::SendEvent(Lower("ad_" + EnumName(type)), values);
+    AppsflyerHelper::SendEvent(kNames[t][column], values);
+    if (event == AdEvent::ShowSuccess) AppsflyerHelper::SendEvent(Lower("ad_" + EnumName(type)), values);
   } catch (const std::exception& e) {
     Log::Error(std::string("[AdsManager] LogAppsFlyer ") + e.what());
   }
@@ -269,8 +269,8 @@ void AdNetworks::LogImpression(AdMediation mediation, const sdk::AdImpression& d
                                                       {"ad_type", data.instanceName},
                                                       {"placement", data.placement},
                                                       {"ecpm_payload", data.encryptedCPM}};
-      Attribution::SendEvent(Lower(data.adUnit), values);
-      Attribution::LogAdRevenue(data.adNetwork, MediationNetwork::IronSource, value, "USD", values);
+      AppsflyerHelper::SendEvent(Lower(data.adUnit), values);
+      AppsflyerHelper::LogAdRevenue(data.adNetwork, MediationNetwork::IronSource, value, "USD", values);
     }
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.5f", value);

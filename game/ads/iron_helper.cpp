@@ -1,7 +1,7 @@
 #include "game/ads/iron_helper.h"
 
-#include "engine/sdk/attribution.h"
 #include "game/ads/ads_settings.h"
+#include "game/services/appsflyer_helper.h"
 
 namespace tt {
 
@@ -354,7 +354,7 @@ bool IronHelper::BannerIsVisible() { return I().banner && I().banner->IsVisible(
 
 void IronHelper::SendEventAF(const sdk::AdImpression& data) {
   try {
-    Attribution::LogAdRevenue(data.adNetwork, MediationNetwork::IronSource, data.revenue.value_or(0), "USD",
+    AppsflyerHelper::LogAdRevenue(data.adNetwork, MediationNetwork::IronSource, data.revenue.value_or(0), "USD",
                               {{"country", data.country},
                                {"ad_unit", data.adUnit},
                                {"ad_type", data.instanceName},
