@@ -148,8 +148,9 @@ void LevelBase::OnPrologueDone(int step) {
   PlayLoop(AnimName("prologue_idle", step));
   SetAndPlaySound(prologueIdleClip, true);
   PostEvent(this, EventID::OnPrologueDone);
-  // Nothing to choose on this step: it plays on as if answered right rather than waiting forever.
-  if (!StepHasOptions(step)) OnSelectTrueEnding({});
+  // Nothing to choose on this step: it plays on as if answered right rather than waiting forever;
+  // posted, so the screen and the sound hear an answer as usual.
+  if (!StepHasOptions(step)) PostEvent(this, EventID::OnSelectTrueEnding);
 }
 
 void LevelBase::OnSelectTrueEnding(const EventParam& data) {

@@ -64,6 +64,7 @@ TEST_F(LevelContentFaultsTest, AStepWithoutOptionsPlaysOnAsIfAnsweredRight) {
   LevelBase* level = Make(AllNames(2), json::array({Step(0), Step(2)}));
   EXPECT_EQ(NonFatals("[Check Crash Animation] step 0 has no options in level Level_Broken"), 1);
   StepUntil([&] { return level->currentStep == 1; }, 300);
+  EXPECT_EQ(Count(EventID::OnSelectTrueEnding), 1);
   EXPECT_EQ(Count(EventID::OnNextStep), 1);
   EXPECT_EQ(Playing(level), "prologue_1");
   StepUntil([&] { return Count(EventID::OnPrologueDone) == 2; }, 120);
