@@ -401,3 +401,23 @@ TEST_F(AdsManagerTest, AShownAdsRevenueAndFunnelEventsReachAttribution) {
 
 }  // namespace
 }  // namespace tt
+
+namespace tt {
+namespace {
+
+TEST_F(AdsManagerTest, WithTheEmptyMaxSlotAsDefaultNothingIsEverShown) {
+  AdsManager* m = Start(false);
+  m->adsNetWork = {AdMediation::MAX};
+  app.Advance(1);
+  AdsManager::ShowInterstitial(Record(), "Next", "default");
+  AdsManager::ShowVideoReward(Record(), "lucky_spin", "default");
+  app.RunFrames(3);
+  EXPECT_EQ(outcomes, (std::vector<Outcome>{{AdEvent::ShowNotAvailable, AdType::Inter},
+                                            {AdEvent::ShowNotAvailable, AdType::Reward}}));
+  EXPECT_EQ(LogCount("notice: Video not ready, please try again...!"), 1);
+  EXPECT_EQ(Overlay(), nullptr);
+  EXPECT_EQ(Time::timeScale(), 1.f);
+}
+
+}  // namespace
+}  // namespace tt
