@@ -10,6 +10,7 @@
 #include "engine/render/display.h"
 #include "engine/render/screenshot_recorder.h"
 #include "engine/render/sdl_runtime.h"
+#include "engine/sdk/remote_config.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 
@@ -34,9 +35,15 @@ void AttachEngineModules(App& app, const Options& options) {
 void StepPaced(App& app) {
   const auto start = std::chrono::steady_clock::now();
   app.Step();
-  const double step = app.config().fixedStep;
-  if (step <= 0 || AssetSystem::Current().pendingJobs() == 0) return;
-  std::this_thread::sleep_until(start + std::chrono::duration<double>(step));
+  double least = app.config().fixedStep;
+  if (least > 0) {
+    if (AssetSystem::Current().pendingJobs() == 0 && !RemoteConfig::FetchInFlight()) return;
+  } else {
+    const TimeState& t = app.time();
+    if (t.vSyncCount != 0 || t.targetFrameRate <= 0) return;
+    least = 1.0 / t.targetFrameRate;
+  }
+  std::this_thread::sleep_until(start + std::chrono::duration<double>(least));
 }
 
 void FinishEngineModules(App& app) {

@@ -11,9 +11,10 @@ void PrepareEngine(const Options& options);
 void AttachEngineModules(App& app, const Options& options);
 // Ends the run: the last frame's screenshot, when screenshots are on.
 void FinishEngineModules(App& app);
-// One frame. On a fixed step a frame takes next to no time, so while the asset loader's worker is
-// busy each frame lasts at least its step of wall time: a load is never timed out by frames that
-// ran faster than the clock it is measured against.
+// One frame. On a fixed step a frame takes next to no time, so while a worker is busy (the asset
+// loader, a remote-settings fetch) each frame lasts at least its step of wall time: the work is
+// never timed out by frames that ran faster than the clock it is measured against. In real time
+// the frame is paced to the target frame rate, as App::Run does.
 void StepPaced(App& app);
 
 }  // namespace tt

@@ -18,6 +18,7 @@
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/sdk/ads/ad_sdk.h"
+#include "engine/sdk/remote_config.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_test_driver.h"
@@ -62,12 +63,12 @@ class GameLaunch {
     return c;
   }
 
-  // One frame, lasting at least its step of wall time while the asset loader's worker is busy, so
-  // a level load is never timed out by frames that ran faster than the clock it is measured by.
+  // One frame, lasting at least its step of wall time while a worker is busy (a level load, a
+  // remote fetch), so the work is never timed out by frames faster than the clock it is measured by.
   void Step() {
     const auto start = std::chrono::steady_clock::now();
     app.Step();
-    if (AssetSystem::Current().pendingJobs() > 0)
+    if (AssetSystem::Current().pendingJobs() > 0 || RemoteConfig::FetchInFlight())
       std::this_thread::sleep_until(start + std::chrono::duration<double>(app.config().fixedStep));
   }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/time.h"
 #include "engine/sdk/crash_reporter.h"
+#include "engine/sdk/service_settings.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -96,6 +97,25 @@ TEST_F(StartupTest, ABuildBehindTheSuggestedOneSeesTheUpdatePopupAndTheMainScree
   g.driver->TapAndStep(GameLaunch::kPopupCancel);
   ASSERT_TRUE(g.StepUntilState(GameState::Idle));
   EXPECT_TRUE(g.StepUntilTappable(GameLaunch::kMainPlay));
+}
+
+TEST_F(StartupTest, RemoteValuesReachTheConfigurationOnTheMainThreadWithTheirCorrections) {
+  {
+    std::ofstream t(dir / "remote.json");
+    t << R"({"parameters": {
+      "timePlayToShowAd": {"defaultValue": {"value": "20"}, "valueType": "NUMBER"},
+      "timeToWaitOpenAd": {"defaultValue": {"value": "-1"}, "valueType": "NUMBER"},
+      "minLevelToShowInter": {"defaultValue": {"value": "0"}, "valueType": "NUMBER"}}})";
+  }
+  GameLaunch& g = Launch();
+  ServiceSettings::Current().remoteConfigFile = (dir / "remote.json").string();
+  g.Tap(GameLaunch::kConsentAllow);
+  ASSERT_TRUE(g.StepUntilState(GameState::Idle));
+  EXPECT_EQ(LogCount("DoFetchRemoteData_Success {"), 1);
+  GameConfig* c = DataManager::GameConfig();
+  EXPECT_EQ(c->timePlayToShowAd(), 20);
+  EXPECT_FLOAT_EQ(c->timeToWaitOpenAd(), 5.f);
+  EXPECT_EQ(c->minLevelToShowInter(), 1);
 }
 
 TEST_F(StartupTest, AContentSceneThatWillNotLoadByNameFallsBackToItsIndexThenToIndexOne) {
