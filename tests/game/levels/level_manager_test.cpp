@@ -2,6 +2,7 @@
 
 #include "engine/assets/asset_request.h"
 #include "engine/core/time.h"
+#include "engine/physics/collider2d.h"
 #include "engine/sdk/crash_reporter.h"
 #include "game/bus/event_dispatcher.h"
 #include "game/data/game_config.h"
@@ -198,6 +199,21 @@ TEST_F(LevelManagerTest, ALoadThatNeverFinishesGivesUpAfterTenSecondsOfRealTime)
   EXPECT_NEAR(now - start, 10, 0.15);
   EXPECT_FALSE(manager->currentLevelObject);
   EXPECT_EQ(NonFatals("not loaded within 10 s"), 1);
+}
+
+TEST_F(LevelManagerTest, ADragLevelLoadsWithItsCollidersWhateverComponentsAreStillUnknown) {
+  DataManager::flags().playMode = PlayMode::DOP;
+  user().dopLevel = 0;
+  const std::string key = DataManager::DOPLevelAsset()->allDopLevels[0]->levelReference;
+  Preload(key);
+  BuildScene();
+  EnterLevel();
+  EXPECT_TRUE(DataManager::flags().isLevelLoaded);
+  ASSERT_TRUE(manager->currentLevelObject);
+  EXPECT_EQ(manager->currentLevelReference, key);
+  Transform* drag = manager->currentLevelObject->transform()->Find("DragObject");
+  ASSERT_NE(drag, nullptr);
+  EXPECT_NE(drag->gameObject()->GetComponent<PolygonCollider2D>(), nullptr);
 }
 
 TEST_F(LevelManagerTest, ALevelThatFailsToLoadStillEndsTheLoading) {
