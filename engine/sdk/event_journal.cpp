@@ -41,6 +41,10 @@ EventJournal::~EventJournal() {
 void EventJournal::Add(std::function<Record()> make) {
   {
     std::lock_guard lock(_mutex);
+    if (_incoming.size() >= _o.maxIncoming) {
+      ++_droppedIncoming;
+      return;
+    }
     _incoming.push_back(std::move(make));
     ++_added;
   }
@@ -90,12 +94,15 @@ void EventJournal::Pump() {
   std::lock_guard pl(_pumpMutex);
   std::vector<std::function<Record()>> batch;
   uint64_t taken;
+  size_t dropped;
   {
     std::lock_guard lock(_mutex);
+    dropped = std::exchange(_droppedIncoming, 0);
     batch.assign(std::make_move_iterator(_incoming.begin()), std::make_move_iterator(_incoming.end()));
     _incoming.clear();
     taken = batch.size();
   }
+  if (dropped) Log::Warning(_o.tag + std::to_string(dropped) + " events dropped: more came than could be written");
   if (!batch.empty()) WriteRecords(batch);
   {
     std::lock_guard lock(_mutex);

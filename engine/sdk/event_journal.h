@@ -34,6 +34,8 @@ class EventJournal {
     std::function<std::string(const std::vector<nlohmann::json>&)> makeBody;
     size_t maxQueued = 2000;
     size_t maxBatch = 25;
+    // Records waiting for the worker; past this a burst is dropped rather than held in memory.
+    size_t maxIncoming = 20000;
     double firstBackoff = 2;
     double maxBackoff = 300;
     // Seconds on a monotonic clock; tests step their own.
@@ -71,6 +73,7 @@ class EventJournal {
   std::deque<std::function<Record()>> _incoming;
   uint64_t _added = 0;
   uint64_t _done = 0;
+  size_t _droppedIncoming = 0;
   bool _stop = false;
 
   mutable std::mutex _pumpMutex;  // everything below
