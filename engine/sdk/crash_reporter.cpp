@@ -15,10 +15,15 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"
+#include "engine/sdk/client_id.h"
+#include "engine/sdk/http_client.h"
+#include "engine/sdk/service_settings.h"
 
 namespace tt {
 
@@ -45,9 +50,12 @@ struct CrashReporterStatics {
   FILE* logFile = nullptr;
   size_t linesInFile = 0;
   std::optional<CrashReport> previous;
+  std::vector<std::thread> uploads;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
   ~CrashReporterStatics() {
+    for (auto& t : uploads)
+      if (t.joinable()) t.join();
     if (logFile) std::fclose(logFile);
   }
 };
@@ -242,6 +250,21 @@ void InstallHandler() {
   g_handlerInstalled = true;
 }
 
+// Sends a found report to the configured endpoint, off the main thread; tried once.
+void Upload(CrashReporterStatics& s, const CrashReport& report) {
+  auto endpoint = ServiceSettings::Current().CrashUploadEndpoint();
+  if (!endpoint) return;
+  nlohmann::json body{{"client_id", ClientId::Get()}, {"signal", report.signal}, {"frames", report.frames}, {"report", report.text},
+                      {"file", report.file.filename().string()}};
+  s.uploads.emplace_back([endpoint = *endpoint, text = body.dump(), name = report.file.filename().string()] {
+    HttpResult r = HttpPost(endpoint, text, "application/json");
+    if (r.ok())
+      tt::Log::Info("[CrashReporter] report " + name + " sent to " + endpoint.Printable());
+    else
+      tt::Log::Warning("[CrashReporter] report " + name + " not sent (" + (r.status ? "status " + std::to_string(r.status) : r.error) + ")");
+  });
+}
+
 void PickUpReports(CrashReporterStatics& s) {
   std::error_code ec;
   auto pending = s.folder / "pending";
@@ -267,6 +290,7 @@ void PickUpReports(CrashReporterStatics& s) {
     std::string text = "[CrashReporter] The previous run crashed with " + report->signal + " (" + kept.string() + ")";
     for (auto& f : report->frames) text += "\n  " + f;
     tt::Log::Error(text);
+    Upload(s, *report);
     s.previous = std::move(report);
   }
   // Keep the newest reports only.

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 #include <fstream>
 #include <sstream>
@@ -6,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/sdk/crash_reporter.h"
+#include "engine/sdk/service_settings.h"
 #include "tests/engine/core/test_app.h"
 
 namespace tt {
@@ -77,10 +83,38 @@ TEST(CrashReporterFatal, ACrashLeavesAReportThatTheNextStartLogs) {
   AppConfig c;
   c.dataDir = dir;
   c.logToStderr = false;
+  // The next start sends the report on when a crash endpoint is set.
+  httplib::Server server;
+  std::mutex mutex;
+  std::string uploaded;
+  server.Post("/crash", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    uploaded = req.body;
+    res.status = 200;
+  });
+  int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serverThread([&] { server.listen_after_bind(); });
   App next(c);
+  ServiceSettings::Current().crashUploadUrl = "http://127.0.0.1:" + std::to_string(port) + "/crash";
   std::vector<std::string> lines;
-  next.logger().AddListener([&](const LogLine& l) { lines.push_back(l.text); });
+  next.logger().AddListener([&](const LogLine& l) {
+    std::lock_guard lock(mutex);
+    lines.push_back(l.text);
+  });
   CrashReporter::Install(false);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    {
+      std::lock_guard lock(mutex);
+      if (!uploaded.empty()) break;
+    }
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the report was never sent";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  server.stop();
+  serverThread.join();
+  EXPECT_NE(uploaded.find("TaleTapCrashOnPurpose"), std::string::npos);
+  std::unique_lock lock(mutex);
   const auto& report = CrashReporter::PreviousCrash();
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(report->signal, "SIGSEGV");
@@ -94,8 +128,11 @@ TEST(CrashReporterFatal, ACrashLeavesAReportThatTheNextStartLogs) {
   // Logged once: the report moved out of the pending folder.
   EXPECT_TRUE(std::filesystem::is_empty(dir / "crashes/pending"));
   lines.clear();
+  lock.unlock();
   CrashReporter::Install(false);
+  lock.lock();
   for (auto& l : lines) EXPECT_EQ(l.find("previous run crashed"), std::string::npos);
+  lock.unlock();
   std::filesystem::remove_all(dir);
 }
 
