@@ -67,7 +67,10 @@ void NotifiManager::ConfigureFromContent() {
   notiItems = LoadReminders(FileExtend::ContentDir() / "notifications/reminders.json", code);
 }
 
-void NotifiManager::Awake() { S().instance = this; }  // the newest one takes over
+void NotifiManager::Awake() {
+  S().instance = this;  // the newest one takes over
+  _fromContent = useContentReminders && notiItems.empty();
+}
 
 void NotifiManager::OnDestroy() {
   if (S().instance == this) S().instance = nullptr;
@@ -114,6 +117,7 @@ Sequence NotifiManager::DOInit() {
 }
 
 void NotifiManager::CreateAll() {
+  if (_fromContent) ConfigureFromContent();
   for (auto& item : notiItems) {
     if (!item.titles.empty()) item.title = item.titles.front();
     if (!item.descriptions.empty())

@@ -19,6 +19,8 @@ class NotifiManager : public Component {
  public:
   bool IsAutoCreate = true;
   std::vector<NotiItem> notiItems;
+  // Without a configured list, the game's own reminders are used, in the language of the moment.
+  bool useContentReminders = true;
 
   static NotifiManager* instance();
   static const std::string& channelId();
@@ -55,6 +57,9 @@ class NotifiManager : public Component {
   void OnDestroy() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
+
+ private:
+  bool _fromContent = false;
 };
 
 }  // namespace tt

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/stored_settings.h"
 #include "engine/sdk/local_notifications.h"
 #include "game/services/notifi_manager.h"
 #include "tests/game/data/data_test_app.h"
@@ -145,6 +146,17 @@ TEST_F(NotifiManagerTest, ADamagedScheduleFileIsALogLineAndAnEmptySchedule) {
   Init();
   EXPECT_TRUE(LocalNotifications::Scheduled().empty());
   EXPECT_EQ(LogCount("schedule file", LogLevel::Error), 1);
+}
+
+TEST_F(NotifiManagerTest, UnconfiguredTheGamesRemindersGoOutInThePlayersLanguage) {
+  NotifiManager::SetClock([this] { return now; });
+  GameObject::Create("NotifiManager")->AddComponent<NotifiManager>();
+  Init();
+  PlayerPrefs::SetString("localize", "de-DE");
+  app.SendPause(true);
+  auto scheduled = LocalNotifications::Scheduled();
+  ASSERT_GE(scheduled.size(), 3u);
+  EXPECT_EQ(scheduled[0].title, "Deine Geschichte wartet!");
 }
 
 TEST(NotifiReminders, EveryLanguageHasTheReminders) {
