@@ -52,7 +52,9 @@ TEST_F(AppTest, BatchesSurviveAFailingCollectorAndAreSentOnce) {
   o.tag = "[Test] ";
   o.file = app.dataDir() / "events.jsonl";
   o.queueFile = app.dataDir() / "events_queue.jsonl";
-  o.endpoint = ServiceEndpoint{"http://127.0.0.1:" + std::to_string(collector.port) + "/collect", {}};
+  o.endpoint = ServiceEndpoint{"http://127.0.0.1:" + std::to_string(collector.port) + "/collect?api_secret=S3CR3T", {}};
+  std::vector<std::string> logLines;
+  app.logger().AddListener([&](const LogLine& l) { logLines.push_back(l.text); });
   o.maxBatch = 4;
   o.maxQueued = 30;
   o.now = [&] { return now; };
@@ -90,6 +92,8 @@ TEST_F(AppTest, BatchesSurviveAFailingCollectorAndAreSentOnce) {
   std::set<int> unique(collector.received.begin(), collector.received.end());
   EXPECT_EQ(unique.size(), collector.received.size());
   EXPECT_FALSE(std::filesystem::exists(o.queueFile));
+  ASSERT_FALSE(logLines.empty());  // the failures were told
+  for (auto& l : logLines) EXPECT_EQ(l.find("S3CR3T"), std::string::npos) << l;
   // Every event is in the journal file, uploaded or not.
   std::ifstream in(o.file);
   int lines = 0;

@@ -7,7 +7,7 @@
 #include "engine/core/stored_settings.h"
 #include "engine/sdk/local_notifications.h"
 #include "game/services/notifi_manager.h"
-#include "tests/game/data/data_test_app.h"
+#include "tests/game/services/services_test_app.h"
 
 namespace tt {
 namespace {
@@ -138,6 +138,25 @@ TEST_F(NotifiManagerTest, DueWhileRunningIsReceivedAndAStartFromOneIsFound) {
   EXPECT_EQ(last->id, std::to_string(id));
   EXPECT_EQ(last->data, "gift");
   EXPECT_EQ(last->title, "Hi");
+}
+
+TEST_F(NotifiManagerTest, DueInTheBackgroundGoesToTheDesktopOrTheLog) {
+  // No notification service on this bus: the reminder is logged instead.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/taletap-bus", 1);
+  Make();
+  Init();
+  std::vector<std::string> received;
+  NotifiManager::OnNotificationReceived().Subscribe([&](const std::string& d) { received.push_back(d); });
+  app.SendPause(true);
+  now += 91 * 60;
+  app.RunFrames(30);
+  ASSERT_EQ(LocalNotifications::Shown().size(), 1u);
+  EXPECT_EQ(LocalNotifications::Shown()[0].title, "Come back");
+  EXPECT_TRUE(received.empty());
+  ASSERT_TRUE(test::WaitFor([&] {
+    return LogCount("[Notifications] no notification service") + LogCount("[Notifications] shown ") > 0;
+  })) << "the desktop was never told";
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 TEST_F(NotifiManagerTest, ADamagedScheduleFileIsALogLineAndAnEmptySchedule) {
