@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/core/app.h"
@@ -21,6 +22,10 @@
 #include "game/devtools/gallery.h"
 #include "game/devtools/skeleton_viewer.h"
 #include "game/levels/level_components.h"
+
+#ifdef TALETAP_HAVE_PIXMAN
+#include <pixman.h>
+#endif
 
 namespace tt {
 namespace {
@@ -100,7 +105,7 @@ class BenchGame {
   // Steps one frame without drawing it (untimed), then draws it as the display would (timed).
   template <class Loop>
   void Run(benchmark::State& state, Loop& loop) {
-    int64_t frames = 0;
+    int64_t frames = 0, redrawn = 0;
     double drawing = 0;
     for (auto _ : loop) {
       state.PauseTiming();
@@ -110,9 +115,11 @@ class BenchGame {
       display->renderSystem()->DrawFrame(*app);
       display->renderer()->Present();
       drawing += Since(t0);
+      redrawn += display->renderSystem()->lastStats().redrawnPixels;
       ++frames;
     }
     ReportQuads(state, drawing, frames);
+    if (frames > 0) state.counters["redrawn"] = static_cast<double>(redrawn) / static_cast<double>(frames * kWidth * kHeight);
   }
 
   std::filesystem::path dir;
@@ -121,32 +128,37 @@ class BenchGame {
 };
 
 // The widget gallery through its whole script: every frame drawn in full.
-void GalleryRender(benchmark::State& state, bool direct) {
+void GalleryRender(benchmark::State& state, bool direct, bool changedOnly = false) {
   BenchGame g;
   if (!g.ok()) {
     state.SkipWithError("no headless display");
     return;
   }
   g.display->renderer()->directRaster = direct;
+  g.display->renderSystem()->redrawChangedOnly = changedOnly;
   g.app->scenes().AddToBuildList("Gallery", [](tt::Scene&) { BuildGallery(); });
   g.app->scenes().LoadScene(g.app->scenes().buildListCount() - 1);
   g.app->Step();
   g.Run(state, state);
-  state.SetLabel(direct ? "gallery script, full redraw" : "gallery script, full redraw, all through SDL");
+  state.SetLabel(changedOnly ? "gallery script, what changed" : direct ? "gallery script, full redraw" : "gallery script, full redraw, all through SDL");
 }
 void BM_GalleryRender(benchmark::State& state) { GalleryRender(state, true); }
 void BM_GalleryRenderSdl(benchmark::State& state) { GalleryRender(state, false); }
+// The same frames drawn over the last one: only what changed is drawn again.
+void BM_GalleryFrameDirty(benchmark::State& state) { GalleryRender(state, true, true); }
 BENCHMARK(BM_GalleryRender)->Unit(benchmark::kMillisecond)->Iterations(GalleryDirector::kRound * 60);
 BENCHMARK(BM_GalleryRenderSdl)->Unit(benchmark::kMillisecond)->Iterations(GalleryDirector::kRound * 60);
+BENCHMARK(BM_GalleryFrameDirty)->Unit(benchmark::kMillisecond)->Iterations(GalleryDirector::kRound * 60);
 
 // A story level (its backdrop, characters and props) playing its first animation.
-void LevelRender(benchmark::State& state, bool direct) {
+void LevelRender(benchmark::State& state, bool direct, bool changedOnly = false) {
   BenchGame g;
   if (!g.ok()) {
     state.SkipWithError("no headless display");
     return;
   }
   g.display->renderer()->directRaster = direct;
+  g.display->renderSystem()->redrawChangedOnly = changedOnly;
   RegisterLevelComponents();
   g.app->scenes().AddToBuildList("Viewer", [](tt::Scene&) {});
   g.app->scenes().LoadScene(g.app->scenes().buildListCount() - 1);
@@ -159,12 +171,14 @@ void LevelRender(benchmark::State& state, bool direct) {
   }
   viewer->Play(0);
   g.Run(state, state);
-  state.SetLabel(direct ? "levels/story/level_3, full redraw" : "levels/story/level_3, full redraw, all through SDL");
+  state.SetLabel(changedOnly ? "levels/story/level_3, what changed" : direct ? "levels/story/level_3, full redraw" : "levels/story/level_3, full redraw, all through SDL");
 }
 void BM_LevelRender(benchmark::State& state) { LevelRender(state, true); }
 void BM_LevelRenderSdl(benchmark::State& state) { LevelRender(state, false); }
+void BM_LevelFrameDirty(benchmark::State& state) { LevelRender(state, true, true); }
 BENCHMARK(BM_LevelRender)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_LevelRenderSdl)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_LevelFrameDirty)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // --- synthetic scene and scaling curves
 
@@ -264,6 +278,96 @@ void BM_ShapeSize(benchmark::State& state) {
   s.renderer->directRaster = true;
 }
 BENCHMARK(BM_ShapeSize)->Unit(benchmark::kMillisecond)->ArgsProduct({{8, 30, 60, 120, 240}, {1, 0}});
+
+// --- the same solid shapes through our rasteriser and through pixman (antialiased triangles into
+// a coverage mask, composited over), at equal pixels.
+
+struct SolidShape {
+  std::vector<Vec2> outline;  // pixels
+  Color color;
+};
+
+const std::vector<SolidShape>& SolidShapes() {
+  static const std::vector<SolidShape> shapes = [] {
+    std::vector<SolidShape> out;
+    for (int i = 0; i < 200; ++i) {
+      float x = static_cast<float>((i * 53) % 480) + 0.3f, y = static_cast<float>((i * 97) % 900) + 0.6f;
+      Color c = ShapeColor(i);
+      if (i % 2 == 0) out.push_back({ShapeBatch::RoundedRectPath({x, y, 80, 50}, 14, 1), c});
+      else out.push_back({ShapeBatch::EllipsePath({x + 30, y + 30}, {30, 22}, 1), c});
+    }
+    return out;
+  }();
+  return shapes;
+}
+
+void BM_SolidShapesOwn(benchmark::State& state) {
+  Scene& s = Shared();
+  for (auto _ : state) {
+    s.renderer->Clear(Color::White());
+    {
+      ShapeBatch b(*s.renderer);
+      for (const SolidShape& shape : SolidShapes()) b.FillPolygon(shape.outline, shape.color);
+    }
+    s.renderer->Present();
+  }
+  state.SetLabel("200 solid shapes, 1-px feather");
+}
+BENCHMARK(BM_SolidShapesOwn)->Unit(benchmark::kMillisecond);
+
+#ifdef TALETAP_HAVE_PIXMAN
+void BM_SolidShapesPixman(benchmark::State& state) {
+  Scene& s = Shared();
+  SDL_Surface* surface = s.renderer->surface();
+  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, surface->w, surface->h,
+                                                 static_cast<uint32_t*>(surface->pixels), surface->pitch);
+  auto fx = [](float v) { return pixman_double_to_fixed(v); };
+  std::vector<pixman_triangle_t> tris;
+  for (auto _ : state) {
+    s.renderer->Clear(Color::White());
+    SDL_RenderFlush(s.renderer->sdl());
+    for (const SolidShape& shape : SolidShapes()) {
+      tris.clear();
+      const auto& p = shape.outline;
+      for (size_t k = 1; k + 1 < p.size(); ++k) {
+        tris.push_back({{fx(p[0].x), fx(p[0].y)}, {fx(p[k].x), fx(p[k].y)}, {fx(p[k + 1].x), fx(p[k + 1].y)}});
+      }
+      auto q = [&](float v) { return static_cast<uint16_t>(std::lround(v * shape.color.a * 65535.f)); };
+      pixman_color_t c{q(shape.color.r), q(shape.color.g), q(shape.color.b),
+                       static_cast<uint16_t>(std::lround(shape.color.a * 65535.f))};
+      pixman_image_t* src = pixman_image_create_solid_fill(&c);
+      pixman_composite_triangles(PIXMAN_OP_OVER, src, dst, PIXMAN_a8, 0, 0, 0, 0, static_cast<int>(tris.size()),
+                                 tris.data());
+      pixman_image_unref(src);
+    }
+    s.renderer->Present();
+  }
+  pixman_image_unref(dst);
+  state.SetLabel("200 solid shapes, pixman's antialiased triangles");
+}
+BENCHMARK(BM_SolidShapesPixman)->Unit(benchmark::kMillisecond);
+
+void BM_FullScreenFillPixman(benchmark::State& state) {
+  Scene& s = Shared();
+  SDL_Surface* surface = s.renderer->surface();
+  for (auto _ : state) {
+    pixman_fill(static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, 32, 0, 0, surface->w, surface->h, 0xFF2850A0u);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FullScreenFillPixman)->Unit(benchmark::kMillisecond);
+#endif
+
+// One opaque full-screen quad through our own rasteriser, against the yardstick's SDL path.
+void BM_FullScreenQuadOwn(benchmark::State& state) {
+  Scene& s = Shared();
+  for (auto _ : state) {
+    ShapeBatch b(*s.renderer);
+    b.SetAntialias(false);
+    b.FillRect({0, 0, kWidth, kHeight}, Color{0.16f, 0.35f, 0.63f, 1});
+  }
+}
+BENCHMARK(BM_FullScreenQuadOwn)->Unit(benchmark::kMillisecond);
 
 void BM_TextCachedLines(benchmark::State& state) {
   Scene& s = Shared();

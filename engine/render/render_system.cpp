@@ -100,10 +100,7 @@ std::vector<RendererComponent*> RenderSystem::CollectSorted(App& app) {
 RenderSystem::RenderSystem(Renderer& renderer, FontLibrary& fonts, TextRenderer& text, TextureCache& textures)
     : _renderer(renderer), _fonts(fonts), _text(text), _textures(textures) {}
 
-void RenderSystem::DrawFrame(App& app) {
-  _stats = {};
-  _renderer.Clear(clearColor);
-  ShapeBatch batch(_renderer);
+void RenderSystem::DrawScene(App& app, ShapeBatch& batch) {
   std::vector<Drawable> drawables = CollectDrawables(app);
   for (Camera* cam : Camera::allCameras()) {
     ++_stats.cameras;
@@ -129,6 +126,51 @@ void RenderSystem::DrawFrame(App& app) {
   CanvasHooks::DrawAll(canvas);
   batch.Flush();
   _stats.drawCalls = batch.drawCalls();
+}
+
+void RenderSystem::DrawFrame(App& app) {
+  _stats = {};
+  const int w = _renderer.width(), h = _renderer.height();
+  // A window's back buffer is not kept from one frame to the next: every frame is drawn in full.
+  if (!_renderer.headless()) {
+    _hasPrevious = false;
+    _renderer.Clear(clearColor);
+    ShapeBatch batch(_renderer);
+    DrawScene(app, batch);
+    _stats.redrawnPixels = static_cast<int64_t>(w) * h;
+    _text.EndFrame();
+    return;
+  }
+  _frame.Clear();
+  {
+    ShapeBatch batch(_renderer);
+    batch.Record(&_frame);
+    DrawScene(app, batch);
+  }
+  const SDL_Rect screen{0, 0, w, h};
+  // Anything else drawn into the target since, or a new size or background, and the last
+  // picture cannot be built on.
+  const bool full = !redrawChangedOnly || !_hasPrevious || _renderer.contentVersion() != _leftVersion || w != _previousWidth ||
+                    h != _previousHeight || !(clearColor == _previousClear);
+  std::vector<SDL_Rect> regions = full ? std::vector<SDL_Rect>{screen} : _frame.ChangedSince(_previous, screen);
+  SDL_Renderer* r = _renderer.sdl();
+  const SDL_Color bg = ToSdlColor(clearColor);
+  for (const SDL_Rect& region : regions) {
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, bg.a);
+    SDL_RenderFillRect(r, &region);
+    _frame.Replay(_renderer, region);
+    _stats.redrawnPixels += static_cast<int64_t>(region.w) * region.h;
+  }
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  _renderer.NoteDrawn();
+  std::swap(_frame, _previous);
+  _hasPrevious = true;
+  _leftVersion = _renderer.contentVersion();
+  _previousClear = clearColor;
+  _previousWidth = w;
+  _previousHeight = h;
   _text.EndFrame();
 }
 

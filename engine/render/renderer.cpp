@@ -107,6 +107,7 @@ bool Renderer::ResizeHeadless(int width, int height) {
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
   SDL_DestroyRenderer(oldRenderer);
   SDL_FreeSurface(oldSurface);
+  NoteDrawn();
   LiveSerials().erase(_serial);
   _serial = g_nextSerial++;
   LiveSerials().insert(_serial);
@@ -118,6 +119,7 @@ void Renderer::Clear(Color color) {
   SDL_RenderSetClipRect(_renderer, nullptr);
   SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
   SDL_RenderClear(_renderer);
+  NoteDrawn();
 }
 
 void Renderer::Present() {
@@ -130,12 +132,17 @@ void Renderer::SetClipRect(const std::optional<RectF>& rect) {
     SDL_RenderSetClipRect(_renderer, nullptr);
     return;
   }
+  SDL_Rect r = ClipPixels(*rect);
+  SDL_RenderSetClipRect(_renderer, &r);
+}
+
+SDL_Rect Renderer::ClipPixels(const RectF& rect) {
   // Pixels whose centre lies inside the rectangle are kept.
-  int x0 = static_cast<int>(std::lround(rect->x)), y0 = static_cast<int>(std::lround(rect->y));
-  int x1 = static_cast<int>(std::lround(rect->xMax())), y1 = static_cast<int>(std::lround(rect->yMax()));
+  int x0 = static_cast<int>(std::lround(rect.x)), y0 = static_cast<int>(std::lround(rect.y));
+  int x1 = static_cast<int>(std::lround(rect.xMax())), y1 = static_cast<int>(std::lround(rect.yMax()));
   SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
   if (r.w == 0 || r.h == 0) r = {-1, -1, 1, 1};  // SDL treats an empty rect as "no clip"
-  SDL_RenderSetClipRect(_renderer, &r);
+  return r;
 }
 
 PixelImage Renderer::ReadPixels() const {

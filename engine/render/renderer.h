@@ -55,6 +55,12 @@ class Renderer {
   void Present();
   // Null clears the clip. The rectangle is in output pixels.
   void SetClipRect(const std::optional<RectF>& rect);
+  // The pixels a clip rectangle keeps: those whose centre lies inside it.
+  static SDL_Rect ClipPixels(const RectF& rect);
+  // Changes whenever something is drawn into the target (or it is cleared or made anew), so a
+  // frame drawn over the previous picture can tell that picture is still there.
+  uint64_t contentVersion() const { return _contentVersion; }
+  void NoteDrawn() { ++_contentVersion; }
 
   // Headless: the surface the software renderer draws into, or null with a window.
   SDL_Surface* surface() const { return _surface; }
@@ -75,6 +81,7 @@ class Renderer {
   SDL_Renderer* _renderer = nullptr;
   int _width = 0, _height = 0;
   uint64_t _serial = 0;
+  uint64_t _contentVersion = 0;
   bool _ownsRuntime = false;
 };
 

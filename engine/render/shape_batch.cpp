@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/display_list.h"
 #include "engine/render/renderer.h"
 #include "engine/render/span_rasterizer.h"
 #include "engine/render/sprite.h"
@@ -39,7 +40,7 @@ ShapeBatch::ShapeBatch(Renderer& renderer) : _renderer(renderer) {}
 
 ShapeBatch::~ShapeBatch() {
   Flush();
-  if (!_clips.empty()) _renderer.SetClipRect(std::nullopt);
+  if (!_clips.empty() && !_record) _renderer.SetClipRect(std::nullopt);
 }
 
 // ---------------------------------------------------------------- batching and clipping
@@ -55,31 +56,42 @@ int ShapeBatch::AddVertex(Vec2 pixel, SDL_Color color, Vec2 uv) {
   return static_cast<int>(_vertices.size() - 1);
 }
 
-bool ShapeBatch::RasterizeDirectly() {
-  SDL_Surface* surface = _renderer.surface();
-  if (!surface || !_renderer.directRaster || _texture ||
-      (_blend != SDL_BLENDMODE_NONE && _blend != SDL_BLENDMODE_BLEND)) {
-    return false;
+void ShapeBatch::Submit(Renderer& renderer, SDL_Texture* texture, SDL_BlendMode blend,
+                        std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
+  if (indices.empty()) return;
+  renderer.NoteDrawn();
+  SDL_Renderer* r = renderer.sdl();
+  SDL_Surface* surface = renderer.surface();
+  if (surface && renderer.directRaster && !texture && (blend == SDL_BLENDMODE_NONE || blend == SDL_BLENDMODE_BLEND)) {
+    SDL_Rect clip{};
+    bool clipped = SDL_RenderIsClipEnabled(r) && (SDL_RenderGetClipRect(r, &clip), true);
+    SpanRasterizer::Target target = SpanRasterizer::ForSurface(surface, clipped ? &clip : nullptr);
+    if (target.pixels) {
+      SDL_RenderFlush(r);  // what SDL still holds (images, text) lands underneath first
+      SpanRasterizer::DrawTriangles(target, vertices, indices, blend == SDL_BLENDMODE_BLEND);
+      return;
+    }
   }
-  SDL_Renderer* r = _renderer.sdl();
-  SDL_Rect clip{};
-  bool clipped = SDL_RenderIsClipEnabled(r) && (SDL_RenderGetClipRect(r, &clip), true);
-  SpanRasterizer::Target target = SpanRasterizer::ForSurface(surface, clipped ? &clip : nullptr);
-  if (!target.pixels) return false;
-  SDL_RenderFlush(r);  // what SDL still holds (images, text) lands underneath first
-  SpanRasterizer::DrawTriangles(target, _vertices, _indices, _blend == SDL_BLENDMODE_BLEND);
-  return true;
+  if (texture) SDL_SetTextureBlendMode(texture, blend);
+  else SDL_SetRenderDrawBlendMode(r, blend);
+  SDL_RenderGeometry(r, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                     static_cast<int>(indices.size()));
+}
+
+void ShapeBatch::Record(DisplayList* list) {
+  Flush();
+  _record = list;
 }
 
 void ShapeBatch::Flush() {
-  if (!_indices.empty() && RasterizeDirectly()) {
-    ++_drawCalls;
-  } else if (!_indices.empty()) {
-    SDL_Renderer* r = _renderer.sdl();
-    if (_texture) SDL_SetTextureBlendMode(_texture, _blend);
-    else SDL_SetRenderDrawBlendMode(r, _blend);
-    SDL_RenderGeometry(r, _texture, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
-                       static_cast<int>(_indices.size()));
+  if (!_indices.empty()) {
+    if (_record) {
+      std::optional<SDL_Rect> clip;
+      if (!_clips.empty()) clip = Renderer::ClipPixels(_clips.back());
+      _record->Add(_texture, _blend, clip, _vertices, _indices);
+    } else {
+      Submit(_renderer, _texture, _blend, _vertices, _indices);
+    }
     ++_drawCalls;
   }
   _vertices.clear();
@@ -91,7 +103,9 @@ std::optional<RectF> ShapeBatch::currentClip() const {
   return _clips.back();
 }
 
-void ShapeBatch::ApplyClip() { _renderer.SetClipRect(currentClip()); }
+void ShapeBatch::ApplyClip() {
+  if (!_record) _renderer.SetClipRect(currentClip());  // a recorded batch carries its clip
+}
 
 void ShapeBatch::PushClip(const RectF& pixelRect) {
   Flush();

@@ -17,6 +17,7 @@
 
 namespace tt {
 
+class DisplayList;
 class Renderer;
 class Texture;
 class Sprite;
@@ -39,6 +40,12 @@ class ShapeBatch {
   void PushClip(const RectF& pixelRect);
   void PopClip();
   std::optional<RectF> currentClip() const;
+  // While set, batches go into the list instead of the renderer (clips with them); null draws.
+  void Record(DisplayList* list);
+  // Draws one batch now, in the renderer's current clip: headless and untextured by our own span
+  // rasteriser, otherwise by SDL_RenderGeometry.
+  static void Submit(Renderer& renderer, SDL_Texture* texture, SDL_BlendMode blend,
+                     std::span<const SDL_Vertex> vertices, std::span<const int> indices);
   // Number of batches sent so far, to SDL or (headless) drawn directly (benchmarks, batching tests).
   int drawCalls() const { return _drawCalls; }
 
@@ -91,8 +98,6 @@ class ShapeBatch {
   void Feather(std::span<const Vtx> input, const Paint& paint, float sign);
   std::vector<Vec2> FillConvexBands(std::span<const Vec2> pixels, SDL_Color color);
   void ApplyClip();
-  // Headless, untextured: drawn into the surface here rather than by SDL; false when it cannot be.
-  bool RasterizeDirectly();
 
   Renderer& _renderer;
   bool _antialias = true;
@@ -101,6 +106,7 @@ class ShapeBatch {
   std::vector<SDL_Vertex> _vertices;
   std::vector<int> _indices;
   std::vector<RectF> _clips;
+  DisplayList* _record = nullptr;
   int _drawCalls = 0;
 };
 

@@ -150,18 +150,20 @@ void SpanRasterizer::DrawTriangle(const Target& t, const SDL_Vertex& va, const S
     const float yc = static_cast<float>(y) + 0.5f;
     float xa = longEdge.At(yc), xb = (yc < p1.y ? upper : lower).At(yc);
     if (xa > xb) std::swap(xa, xb);
-    int x0 = std::max(FirstCentre(xa), cx0), x1 = std::min(FirstCentre(xb), cx1);
+    const int xs = FirstCentre(xa);
+    int x0 = std::max(xs, cx0), x1 = std::min(FirstCentre(xb), cx1);
     if (x0 >= x1) continue;
     uint32_t* row = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + x0;
     if (flat) {
       FlatSpan(row, x1 - x0, c0, blend);
       continue;
     }
-    const float px = static_cast<float>(x0) + 0.5f - p0.x, py = yc - p0.y;
+    // Stepped from the span's own start whatever the clip, so a clipped redraw gives the same bytes.
+    const float px = static_cast<float>(xs) + 0.5f - p0.x, py = yc - p0.y;
     int32_t start[4], step[4];
     for (int k = 0; k < 4; ++k) {
       // Rounded to the nearest level: the half is added once, at the start.
-      start[k] = Fixed16(ch[k].v0 + px * ch[k].dx + py * ch[k].dy) + 0x8000;
+      start[k] = Fixed16(ch[k].v0 + px * ch[k].dx + py * ch[k].dy) + 0x8000 + (x0 - xs) * steps[k];
       step[k] = steps[k];
     }
     ShadedSpan(row, x1 - x0, start, step, blend);

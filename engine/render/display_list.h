@@ -1,0 +1,54 @@
+#pragma once
+// A frame's drawing as the batches ShapeBatch sends (texture, blend, clip, triangles), kept so the
+// next frame can tell which screen rectangles changed and draw only those, clipped to them.
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tt {
+
+class Renderer;
+
+class DisplayList {
+ public:
+  void Clear();
+  bool empty() const { return _commands.empty(); }
+  size_t size() const { return _commands.size(); }
+
+  void Add(SDL_Texture* texture, SDL_BlendMode blend, const std::optional<SDL_Rect>& clip,
+           std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+
+  // The pixels that can differ between this list and `before`, each drawn in order over the same
+  // cleared screen, as a few rectangles inside screen (none when the two draw the same picture).
+  std::vector<SDL_Rect> ChangedSince(const DisplayList& before, const SDL_Rect& screen) const;
+
+  // Draws every command that reaches into region, clipped to it (and to the command's own clip).
+  void Replay(Renderer& renderer, const SDL_Rect& region) const;
+
+ private:
+  struct Command {
+    SDL_Texture* texture = nullptr;  // only used while it is alive, in the frame that recorded it
+    uint64_t textureId = 0;          // compared across frames instead of the pointer
+    int scaleMode = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    bool clipped = false;
+    SDL_Rect clip{0, 0, 0, 0};
+    uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+    SDL_Rect bounds{0, 0, 0, 0};  // every pixel it can touch
+    bool SameState(const Command& o) const {
+      return textureId == o.textureId && scaleMode == o.scaleMode && blend == o.blend && clipped == o.clipped &&
+             (!clipped || SDL_RectEquals(&clip, &o.clip));
+    }
+  };
+  SDL_Rect TriangleBounds(const Command& c, uint32_t triangle) const;
+  bool SameTriangle(const Command& c, uint32_t t, const DisplayList& other, const Command& oc) const;
+
+  std::vector<Command> _commands;
+  std::vector<SDL_Vertex> _vertices;
+  std::vector<int> _indices;  // relative to the command's first vertex, already checked
+};
+
+}  // namespace tt
