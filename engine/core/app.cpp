@@ -8,7 +8,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/lifecycle.h"
-#include "engine/platform/data_folder.h"
+#include "engine/core/data_folder.h"
 
 namespace tt {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/gestures.h"
-#include "engine/platform/screen.h"
+#include "engine/render/screen.h"
 #include "engine/render/display.h"
 #include "engine/render/renderer.h"
 

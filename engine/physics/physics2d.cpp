@@ -4,8 +4,8 @@
 
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
-#include "engine/input/input.h"
 #include "engine/render/camera2d.h"
+#include "engine/render/screen.h"
 
 namespace tt {
 
@@ -59,7 +59,7 @@ Collider2D* Physics2D::OverlapPoint(Vec2 worldPoint, int layerMask) {
 
 static float ScreenHeightOr(float h) {
   if (h > 0) return h;
-  return Input::screenSize().y;
+  return static_cast<float>(Screen::height());
 }
 
 Vec2 ScreenToWorldPoint(const Camera2D& camera, Vec2 screen, float screenHeight) {

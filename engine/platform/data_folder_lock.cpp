@@ -6,7 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "engine/platform/data_folder.h"
+#include "engine/core/data_folder.h"
 
 namespace tt {
 

@@ -125,24 +125,6 @@ SystemLanguage SystemLanguageFromEnvironment() {
   return SystemLanguage::Unknown;
 }
 
-const char* DeviceOrientationName(DeviceOrientation o) {
-  switch (o) {
-    case DeviceOrientation::Portrait: return "Portrait";
-    case DeviceOrientation::PortraitUpsideDown: return "PortraitUpsideDown";
-    case DeviceOrientation::LandscapeLeft: return "LandscapeLeft";
-    case DeviceOrientation::LandscapeRight: return "LandscapeRight";
-    case DeviceOrientation::FaceUp: return "FaceUp";
-    case DeviceOrientation::FaceDown: return "FaceDown";
-    case DeviceOrientation::Unknown: break;
-  }
-  return "Unknown";
-}
-
-DeviceOrientation OrientationForSize(int width, int height) {
-  if (width <= 0 || height <= 0) return DeviceOrientation::Unknown;
-  return width > height ? DeviceOrientation::LandscapeLeft : DeviceOrientation::Portrait;
-}
-
 std::optional<int> ParseMemTotalMb(std::string_view meminfo) {
   size_t pos = 0;
   while (pos < meminfo.size()) {

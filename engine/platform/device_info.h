@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/render/render_types.h"
+#include "engine/render/screen.h"
 
 namespace tt {
 
@@ -51,12 +52,6 @@ const char* SystemLanguageName(SystemLanguage language);
 SystemLanguage ParseLocaleLanguage(std::string_view locale);
 // From LC_ALL, then LC_MESSAGES, then LANG (the first one set and not empty).
 SystemLanguage SystemLanguageFromEnvironment();
-
-// Unity-style device orientations; a desktop window reports by its shape.
-enum class DeviceOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, FaceUp, FaceDown };
-const char* DeviceOrientationName(DeviceOrientation o);
-// Taller than wide (or square) is portrait, wider is landscape.
-DeviceOrientation OrientationForSize(int width, int height);
 
 // MemTotal of a /proc/meminfo text, in MB; none when the line is missing or malformed.
 std::optional<int> ParseMemTotalMb(std::string_view meminfo);

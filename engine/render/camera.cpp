@@ -5,7 +5,7 @@
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/platform/screen.h"
+#include "engine/render/screen.h"
 
 namespace tt {
 

@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/log.h"
-#include "engine/platform/screen.h"
+#include "engine/render/screen.h"
 
 namespace tt {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
-#include "engine/platform/screen.h"
+#include "engine/render/screen.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 

@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/stored_settings.h"
 #include "engine/platform/device_info.h"
-#include "engine/platform/screen.h"
+#include "engine/render/screen.h"
 #include "engine/platform/screen_capture.h"
 #include "engine/render/display.h"
 #include "engine/render/screenshot_recorder.h"

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/data_folder.h"
+#include "engine/core/data_folder.h"
 #include "game/data/game_data_codec.h"
 #include "game/data/game_data_json.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
-#include "engine/platform/screen.h"
+#include "engine/render/screen.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera2d.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "engine/platform/data_folder.h"
+#include "engine/core/data_folder.h"
 #include "engine/platform/data_folder_lock.h"
 
 namespace tt {

@@ -8,7 +8,7 @@
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/platform/screen.h"
+#include "engine/render/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/display.h"
 #include "engine/render/mesh_renderer.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/data_folder.h"
+#include "engine/core/data_folder.h"
 
 #include <atomic>
 #include <cerrno>

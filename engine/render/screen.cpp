@@ -1,10 +1,29 @@
-#include "engine/platform/screen.h"
+#include "engine/render/screen.h"
 
 #include <SDL.h>
 
 #include "engine/core/app.h"
 
 namespace tt {
+
+const char* DeviceOrientationName(DeviceOrientation o) {
+  switch (o) {
+    case DeviceOrientation::Portrait: return "Portrait";
+    case DeviceOrientation::PortraitUpsideDown: return "PortraitUpsideDown";
+    case DeviceOrientation::LandscapeLeft: return "LandscapeLeft";
+    case DeviceOrientation::LandscapeRight: return "LandscapeRight";
+    case DeviceOrientation::FaceUp: return "FaceUp";
+    case DeviceOrientation::FaceDown: return "FaceDown";
+    case DeviceOrientation::Unknown: break;
+  }
+  return "Unknown";
+}
+
+DeviceOrientation OrientationForSize(int width, int height) {
+  if (width <= 0 || height <= 0) return DeviceOrientation::Unknown;
+  return width > height ? DeviceOrientation::LandscapeLeft : DeviceOrientation::Portrait;
+}
+
 
 ScreenState& Screen::state() {
   if (App* app = App::TryCurrent()) return app->Statics<ScreenState>();
