@@ -93,5 +93,44 @@ TEST_F(ConductorsTest, AForcedShopOpensOnceWhenIdleIsReached) {
   EXPECT_EQ(shops, 1);
 }
 
+TEST_F(ConductorsTest, TheWaitsBeforeAResultEndInItUnlessTheGameMovedOn) {
+  GameLaunch& g = Home();
+  struct Case {
+    GameState wait;
+    GameState result;
+    double seconds;  // game time
+  };
+  for (const Case c : {Case{GameState::WaitGameOver, GameState::GameOver, 1.0},
+                       Case{GameState::WaitComplete, GameState::Complete, 2.0}}) {
+    SCOPED_TRACE(EnumName(c.wait));
+    GSM::Idle();
+    g.Run(0.5);
+    if (c.wait == GameState::WaitGameOver) GSM::WaitGameOver(std::string("lost"));
+    else GSM::WaitComplete(std::string("won"));
+    EventParam seen;
+    GSM::OnStateChanged().Subscribe([&](GameState s, GameState, const EventParam& d) {
+      if (s == c.result) seen = d;
+    });
+    g.Run(0.5);
+    EXPECT_EQ(GSM::CurrentState(), c.wait);
+    if (c.wait == GameState::WaitGameOver) EXPECT_LT(Time::timeScale(), 1.f) << "the loss plays in slow motion";
+    ASSERT_TRUE(g.StepUntilState(c.result, c.seconds * 4 + 2));
+    ASSERT_TRUE(seen.TryGet<std::string>());
+    EXPECT_EQ(*seen.TryGet<std::string>(), c.wait == GameState::WaitGameOver ? "lost" : "won") << "the same payload";
+    g.Run(1);
+    EXPECT_EQ(Time::timeScale(), 1.f);
+
+    // Left before the wait is over: the result never comes.
+    GSM::Idle();
+    g.Run(0.5);
+    if (c.wait == GameState::WaitGameOver) GSM::WaitGameOver();
+    else GSM::WaitComplete();
+    g.Run(0.2);
+    GSM::Idle();
+    g.Run(c.seconds * 4 + 1);
+    EXPECT_EQ(GSM::CurrentState(), GameState::Idle);
+  }
+}
+
 }  // namespace
 }  // namespace tt
