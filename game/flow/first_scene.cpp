@@ -96,7 +96,7 @@ void BuildFirstScene(Scene&) {
   Manager<NotifiManager>("NotifiManager");
   Manager<AppsflyerHelper>("AppsFlyer");
 
-  UIRoot root = UIRoot::Build();
+  UIRoot::Build();  // the UI manager, the message popup and the toasts, over every canvas
   PlugDataHooks();
 
   Transform& screens = *UIBuilder::CreateCanvas("GameCanvas", kScreensOrder)->transform();
@@ -132,7 +132,6 @@ void BuildFirstScene(Scene&) {
   flow->gameOverScreen = gameOver;
   flow->gdprConsentPopup = consent;
   flow->coinScreen = coinBar;
-  (void)root;
 }
 
 }  // namespace tt

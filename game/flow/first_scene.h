@@ -17,7 +17,7 @@ class Scene;
 struct GameScenes {
   static constexpr const char* kFirst = "1_Main";
   static constexpr const char* kIdle = "2_Idle";
-  static constexpr const char* kBattle = "3_Battle";
+  static constexpr const char* kBattle = "3_Battle";  // built by the levels' BuildBattleScene
 };
 
 // Adds the three scenes to the App's build list, the first scene at index 0.

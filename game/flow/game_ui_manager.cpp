@@ -19,6 +19,7 @@
 #include "game/data/data_manager.h"
 #include "game/data/game_config.h"
 #include "game/data/user_data.h"
+#include "game/flow/first_scene.h"
 #include "game/flow/load_game_content.h"
 #include "game/screens/ui_coin_bar.h"
 #include "game/screens/ui_game_over.h"
@@ -38,8 +39,6 @@
 namespace tt {
 
 namespace {
-
-constexpr const char* kIdleScene = "2_Idle";
 
 // "sfx_crowd_applause_0" + 1..3: one of the three takes.
 std::string OneOfThree(const std::string& stem) { return stem + std::to_string(Random::Range(1, 4)); }
@@ -127,7 +126,7 @@ void GameUIManager::LoadMain(const EventParam&) {}
 
 void GameUIManager::IdleGame(const EventParam&) {
   const GameState last = GameStateManager::LastState();
-  if (last != GameState::InShop) SceneHelper::DoLoadScene(kIdleScene);
+  if (last != GameState::InShop) SceneHelper::DoLoadScene(GameScenes::kIdle);
   WeakRef<GameUIManager> self(this);
   Action done = [self] {
     if (!self) return;

@@ -3,6 +3,7 @@
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "game/bus/game_state_manager.h"
+#include "game/flow/first_scene.h"
 #include "game/flow/message_gs_ready.h"
 #include "game/flow/scene_helper.h"
 #include "game/flow/ui_load_game.h"
@@ -41,7 +42,7 @@ Sequence LoadGameContent::DoPrepairDataToPlay() {
     co_await WaitFrame{};
   }
   //@MUSIC Stop(nullptr, false, 0.25f)
-  Sequence load = SceneHelper::DoLoadSceneAsync(kBattleScene);
+  Sequence load = SceneHelper::DoLoadSceneAsync(GameScenes::kBattle);
   co_await std::move(load);
   while (!SceneHelper::isLoaded()) co_await WaitFrame{};
   UIToast::Hide(true);

@@ -8,8 +8,6 @@ namespace tt {
 
 class LoadGameContent : public Component {
  public:
-  static constexpr const char* kBattleScene = "3_Battle";
-
   static LoadGameContent* instance();
   // Starts the preparation on the instance.
   static void PrepairDataToPlay();
