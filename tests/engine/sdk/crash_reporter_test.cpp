@@ -52,7 +52,8 @@ TEST_F(AppTest, CrashLogIsABoundedRingKeptInTheDataFolder) {
 }  // namespace tt
 
 // Outside the anonymous namespace and never inlined, so the back-trace can name it.
-[[gnu::noinline]] void TaleTapCrashOnPurpose(volatile int* where) {
+// The undefined-behaviour checker would stop it before the fault; the fault is the point here.
+[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void TaleTapCrashOnPurpose(volatile int* where) {
   *where = 42;
 }
 

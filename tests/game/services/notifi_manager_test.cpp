@@ -55,6 +55,8 @@ TEST(NotiItemFireTime, Schedule) {
 
 class NotifiManagerTest : public DataTest {
  protected:
+  // The quit at the end schedules too; it must not read this fixture's clock once it is gone.
+  ~NotifiManagerTest() override { NotifiManager::SetClock({}); }
   NotifiManager* Make(bool autoCreate = true) {
     NotifiManager::SetClock([this] { return now; });
     ActivationBatch batch(app);
