@@ -97,6 +97,14 @@ void Update(benchmark::State& state, std::unique_ptr<App> (*make)(bool)) {
   state.counters["state"] = static_cast<double>(GameStateManager::CurrentState());
 }
 
+// The whole frame as a window draws it: the update, then the drawing of what changed.
+void Frame(benchmark::State& state, std::unique_ptr<App> (*make)(bool)) {
+  auto app = make(true);
+  Display::Find(*app)->drawFrames = true;
+  for (auto _ : state) app->Step();
+}
+
+// The drawing alone, of a frame already drawn once (what an unchanged screen costs).
 void Draw(benchmark::State& state, std::unique_ptr<App> (*make)(bool)) {
   auto app = make(true);
   Display* display = Display::Find(*app);
@@ -107,10 +115,14 @@ void Draw(benchmark::State& state, std::unique_ptr<App> (*make)(bool)) {
 }
 
 void BM_MainScreenUpdate(benchmark::State& state) { Update(state, MainScreen); }
+void BM_MainScreenFrame(benchmark::State& state) { Frame(state, MainScreen); }
+void BM_StoryLevelFrame(benchmark::State& state) { Frame(state, StoryLevel); }
 void BM_MainScreenDraw(benchmark::State& state) { Draw(state, MainScreen); }
 void BM_StoryLevelUpdate(benchmark::State& state) { Update(state, StoryLevel); }
 void BM_StoryLevelDraw(benchmark::State& state) { Draw(state, StoryLevel); }
 BENCHMARK(BM_MainScreenUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MainScreenFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoryLevelFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MainScreenDraw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StoryLevelUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StoryLevelDraw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
