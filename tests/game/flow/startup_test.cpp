@@ -99,6 +99,18 @@ TEST_F(StartupTest, ABuildBehindTheSuggestedOneSeesTheUpdatePopupAndTheMainScree
   EXPECT_TRUE(g.StepUntilTappable(GameLaunch::kMainPlay));
 }
 
+TEST_F(StartupTest, TheBackKeyOnTheUpdatePopupGoesOnAsLater) {
+  GameLaunch& g = Launch();
+  g.Tap(GameLaunch::kConsentAllow);
+  DataManager::GameConfig()->suggestUpdateVersion = UIManager::instance()->BundleVersion() + 1;
+  ASSERT_TRUE(g.StepUntilTappable(GameLaunch::kPopupCancel));
+  g.Run(0.5);
+  g.driver->PressKey(Key::Escape);
+  // Closed without an answer, the splash would stay up for good: it counts as "Later".
+  ASSERT_TRUE(g.StepUntilState(GameState::Idle));
+  EXPECT_TRUE(g.StepUntilTappable(GameLaunch::kMainPlay));
+}
+
 TEST_F(StartupTest, RemoteValuesReachTheConfigurationOnTheMainThreadWithTheirCorrections) {
   {
     std::ofstream t(dir / "remote.json");
