@@ -23,6 +23,8 @@
 #include "game/flow/ui_load_game.h"
 #include "game/levels/battle_scene.h"
 #include "game/levels/level_components.h"
+#include "game/meta/ui_popup_skin.h"
+#include "game/screens/screen_features.h"
 #include "game/screens/ui_coin_bar.h"
 #include "game/screens/ui_game_over.h"
 #include "game/screens/ui_gdpr_consent.h"
@@ -104,6 +106,7 @@ void BuildFirstScene(Scene&) {
   UIInGame* inGame = UIInGame::Create(screens);
   UIPause* pause = UIPause::Create(screens);
   UIGameOver* gameOver = UIGameOver::Create(screens);
+  UIPopupSkin* shop = UIPopupSkin::Create(screens);
   UICoinBar* coinBar = UICoinBar::Create(screens);
   // The in-game screen keeps a full-screen catcher behind its buttons; touches on it start play.
   if (GameObject* panel = inGame->touchPanel.get()) panel->AddComponent<TouchPanelEventScript>();
@@ -132,6 +135,8 @@ void BuildFirstScene(Scene&) {
   flow->gameOverScreen = gameOver;
   flow->gdprConsentPopup = consent;
   flow->coinScreen = coinBar;
+  flow->shopScreen = shop->anim;
+  ScreenFeatures::Current().shop = true;
 }
 
 }  // namespace tt

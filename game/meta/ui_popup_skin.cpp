@@ -1,0 +1,253 @@
+#include "game/meta/ui_popup_skin.h"
+
+#include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/rect_mask_2d.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/text.h"
+#include "game/ads/ads_manager.h"
+#include "game/bus/event_dispatcher_extension.h"
+#include "game/bus/game_state_manager.h"
+#include "game/data/coin_manager.h"
+#include "game/meta/meta_kit.h"
+#include "game/meta/ui_skin_child.h"
+#include "game/services/firebase_manager.h"
+#include "game/ui/localization/ui_localized_text.h"
+#include "game/ui/ui_builder.h"
+#include "game/util/object_pool.h"
+
+namespace tt {
+
+namespace {
+
+using namespace meta_kit;
+
+struct ShopStatics {
+  UIPopupSkin* instance = nullptr;
+};
+ShopStatics& S() { return App::Current().Statics<ShopStatics>(); }
+
+constexpr Vec2 kCardSize{1010, 1600};
+constexpr float kTabSize = 112;
+
+}  // namespace
+
+UIPopupSkin* UIPopupSkin::instance() { return S().instance; }
+
+UIPopupSkin* UIPopupSkin::Create(Transform& canvas) {
+  UIAnimation* anim = PopupPanel("Shop", canvas);
+  Transform* root = anim->transform();
+  Image* dim = UIBuilder::RoundedImage("Dim", root, {0, 0}, Theme::Overlay, 0);
+  static_cast<RectTransform*>(dim->transform())->Stretch();
+
+  RectTransform* card = UIBuilder::Card("Card", root, kCardSize);
+  UIBuilder::Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60});
+  RectTransform* titleRt = UIBuilder::CreateRect("Title", card, {700, 100});
+  UIBuilder::Place(titleRt, {0.5f, 1}, {0.5f, 1}, {0, -36});
+  Localize(UIBuilder::Label("Text", titleRt, "", Theme::FontTitle, Theme::Ink, TextAnchor::MiddleCenter, true,
+                            Theme::DisplayFont),
+           "base_Decorate");
+  Button* back = UIBuilder::RoundButton("BtnBack", card, "✕", Theme::Red, Theme::ButtonHeightSmall);
+  UIBuilder::Place(back->rectTransform(), {1, 1}, {0.5f, 0.5f}, {-40, -40});
+
+  auto* shop = anim->gameObject()->AddComponent<UIPopupSkin>();
+  S().instance = shop;
+  shop->anim = anim;
+  shop->btnBack = back;
+
+  // The tab bar: one round button per kind with a picture of one of its items.
+  RectTransform* tabs = UIBuilder::CreateRect("Tabs", card, {kCardSize.x - 40, kTabSize + 20});
+  UIBuilder::Place(tabs, {0.5f, 1}, {0.5f, 1}, {0, -150});
+  RectTransform* tabTitle = UIBuilder::CreateRect("TabTitle", card, {700, 70});
+  UIBuilder::Place(tabTitle, {0.5f, 1}, {0.5f, 1}, {0, -290});
+  shop->tabTitle = Localize(UIBuilder::Label("Text", tabTitle, "", Theme::FontHeading, Theme::InkSoft), "base_Wall");
+
+  RectTransform* templates = UIBuilder::CreateRect("Templates", root, {0, 0});
+  templates->gameObject()->SetActive(false);
+  const float step = (kCardSize.x - 80) / 8;
+  for (DecorKind kind : kDecorKinds) {
+    const int k = static_cast<int>(kind);
+    Image* mark = UIBuilder::RoundedImage("Selected" + std::to_string(k), tabs, {kTabSize + 14, kTabSize + 14},
+                                          Theme::Yellow.face, (kTabSize + 14) / 2);
+    mark->shape = ImageShape::Ellipse;
+    mark->raycastTarget = false;
+    UIBuilder::Place(static_cast<RectTransform*>(mark->transform()), {0, 0.5f}, {0.5f, 0.5f},
+                     {step * (k + 0.5f), 0});
+    Button* tab = UIBuilder::RoundButton("Tab" + std::to_string(k), tabs, "", Theme::Blue, kTabSize);
+    UIBuilder::Place(tab->rectTransform(), {0, 0.5f}, {0.5f, 0.5f}, {step * (k + 0.5f), 0});
+    Transform* face = tab->transform()->Find("Face") ? tab->transform()->Find("Face") : tab->transform();
+    Icon("Icon", face, std::string("items/") + decor::Name(kind) + "/1", {86, 86});
+    tab->onClick.AddListener(shop, [shop, k] { shop->ChangeTab(k); });
+    shop->tabButtons[k] = tab;
+    shop->tabSelectedMarks[k] = mark->gameObject();
+
+    // The tab's scroll of cells, three to a row.
+    RectTransform* scroll = UIBuilder::CreateStretched("Scroll" + std::to_string(k), card, 30, 30, 380, 220);
+    auto* sr = scroll->gameObject()->AddComponent<ScrollRect>();
+    sr->horizontal = false;
+    RectTransform* viewport = UIBuilder::CreateStretched("Viewport", scroll);
+    viewport->gameObject()->AddComponent<RectMask2D>();
+    RectTransform* content = UIBuilder::CreateRect("Content", viewport, {kCardSize.x - 60, 100});
+    UIBuilder::Place(content, {0.5f, 1}, {0.5f, 1}, {0, 0});
+    auto* grid = content->gameObject()->AddComponent<GridLayoutGroup>();
+    grid->cellSize = {300, 380};
+    grid->spacing = {20, 24};
+    grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+    grid->constraintCount = 3;
+    grid->childAlignment = TextAnchor::UpperCenter;
+    content->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit = FitMode::PreferredSize;
+    sr->SetViewport(viewport);
+    sr->SetContent(content);
+    shop->shopScrollView[k] = sr;
+    shop->stagesRect[k] = content;
+    shop->cellTemplates[k] = UISkinChild::CreateTemplate(kind, templates)->gameObject();
+  }
+
+  Button* video = UIBuilder::PillButton("BtnCoinVideo", card, "", Theme::Green, {480, Theme::ButtonHeight});
+  UIBuilder::Place(video->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 60});
+  Transform* face = video->transform()->Find("Face") ? video->transform()->Find("Face") : video->transform();
+  Image* icon = Icon("Video", face, "icons/ads", {70, 70});
+  UIBuilder::Place(static_cast<RectTransform*>(icon->transform()), {0, 0.5f}, {0, 0.5f}, {30, 0});
+  Image* coin = Icon("Coin", face, "icons/coin", {64, 64});
+  UIBuilder::Place(static_cast<RectTransform*>(coin->transform()), {1, 0.5f}, {1, 0.5f}, {-30, 0});
+  shop->coinGetWatchAVideoButton = video;
+  shop->coinGetWatchAVideoStatus = UIBuilder::ButtonLabel(video);
+  return shop;
+}
+
+void UIPopupSkin::Awake() {
+  S().instance = this;
+  if (!anim) anim = GetComponent<UIAnimation>();
+  for (auto& t : cellTemplates)
+    if (t) ObjectPool::CreatePool(t.get(), kPoolSize / 8 + 1);
+  if (btnBack) btnBack->onClick.AddListener(this, [this] { Ins_BtnBack(); });
+}
+
+void UIPopupSkin::Start() {
+  if (coinGetWatchAVideoButton && coinGetWatchAVideoStatus) {
+    coinGetWatchAVideoButton->onClick.AddListener(this, [this] { Ins_CoinByAds(); });
+    coinGetWatchAVideoStatus->text = CoinManager::CoinByAdsFormat(Theme::FontCaption);
+  }
+  ChangeTab(0);
+}
+
+void UIPopupSkin::OnEnable() {
+  EventDispatcherExtension::RegisterListener(this, EventID::OnDecorTutorialComplete,
+                                             Callback::Of(this, &UIPopupSkin::OnDecorTutorialComplete));
+  // Every opening refreshes the cells (prices met by wins, items won on the wheel).
+  Ins_FillData();
+}
+
+void UIPopupSkin::OnDisable() {
+  EventDispatcherExtension::RemoveListener(this, EventID::OnDecorTutorialComplete,
+                                           Callback::Of(this, &UIPopupSkin::OnDecorTutorialComplete));
+}
+
+void UIPopupSkin::OnDestroy() {
+  if (S().instance == this) S().instance = nullptr;
+}
+
+void UIPopupSkin::Show() {
+  if (anim) anim->Show();
+}
+
+void UIPopupSkin::Hide() {
+  if (!anim || anim->Status() != UIAnimStatus::IsShow) return;
+  if (SkinsAsset* walls = DataManager::SkinsAsset(); walls && walls->Current()) {
+    SkinData* equipped = walls->Current();
+    auto* previewed = static_cast<SkinData*>(_currentSkinData);
+    if (previewed && previewed != equipped) previewed->isSelected = false;
+    equipped->isSelected = true;
+    if (previewed && previewed->id != equipped->id) walls->SetChanged(equipped);
+  }
+  _currentSkinData = nullptr;
+  anim->Hide();
+}
+
+void UIPopupSkin::Ins_BtnBack() {
+  // The previewed wall is dropped here too: the room must never keep showing a wall not owned.
+  Hide();
+  GameStateManager::Idle();
+}
+
+void UIPopupSkin::Ins_CoinByAds() {
+  if (!AdsManager::IsConnected()) {
+    Log::Info("?? Error ??");
+    return;
+  }
+  CoinManager::GetByAds(coinGetWatchAVideoStatus ? coinGetWatchAVideoStatus->transform() : transform(),
+                        gameObject()->name());
+}
+
+void UIPopupSkin::ChangeTab(int tab) {
+  if (tab < 0 || tab >= 8) return;
+  _currentTab = tab;
+  for (int k = 0; k < 8; ++k) {
+    if (shopScrollView[k]) shopScrollView[k]->gameObject()->SetActive(k == tab);
+    if (tabSelectedMarks[k]) tabSelectedMarks[k]->SetActive(k == tab);
+  }
+  if (tabTitle)
+    if (auto* loc = tabTitle->GetComponent<UILocalizedText>()) loc->SetKey(decor::TabKey(kDecorKinds[tab]));
+}
+
+void UIPopupSkin::Ins_FillData() {
+  _filled = false;
+  if (_fill.IsRunning()) StopSequence(_fill);
+  _fill = StartSequence(FillSequence());
+}
+
+Sequence UIPopupSkin::FillSequence() {
+  for (DecorKind kind : kDecorKinds) {
+    if (!decor::HasCatalog(kind)) continue;
+    const int k = static_cast<int>(kind);
+    std::vector<ItemData*> items = decor::Items(kind);
+    ItemData* current = decor::Current(kind);
+    auto& cells = _cells[k];
+    // Cells the pool took back elsewhere are not ours any more.
+    bool reuse = cells.size() == items.size();
+    for (UISkinChild* c : cells) reuse = reuse && ObjectPool::IsSpawned(c->gameObject());
+    if (!reuse) {
+      for (UISkinChild* c : cells)
+        if (ObjectPool::IsSpawned(c->gameObject())) ObjectPool::Recycle(c->gameObject());
+      cells.clear();
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+      ItemData* item = items[i];
+      item->isSelected = current && item->id == current->id;
+      UISkinChild* cell = nullptr;
+      if (reuse) {
+        cell = cells[i];
+      } else {
+        if (!cellTemplates[k] || !stagesRect[k]) break;
+        GameObject* obj = ObjectPool::Spawn(cellTemplates[k].get(), stagesRect[k].get());
+        cell = obj ? obj->GetComponent<UISkinChild>() : nullptr;
+        if (!cell) break;
+        if (kind == DecorKind::Wall)
+          cell->OnSelected = [this](ItemData* wall) {
+            _currentSkinData = wall;
+            FirebaseManager::LogEvent("skin_click", {{"id", wall->id.value_or("")}});
+          };
+        cells.push_back(cell);
+      }
+      cell->FillData(item);
+      co_await WaitFrame{};
+    }
+  }
+  _filled = true;
+}
+
+void UIPopupSkin::OnDecorTutorialComplete(const EventParam&) {
+  if (btnBack) btnBack->SetInteractable(true);
+  for (UISkinChild* c : _cells[0]) {
+    if (Button* b = c->coinBtn()) b->SetInteractable(true);
+    if (Button* b = c->adsBtn()) b->SetInteractable(true);
+  }
+  if (shopScrollView[0]) shopScrollView[0]->vertical = true;
+}
+
+}  // namespace tt
