@@ -131,6 +131,8 @@ bool AutoplayBot::Decide() {
     case GameState::Next:
     case GameState::Restart: return TapIfTappable(kInGamePlay) || PlayOptions();
     case GameState::Complete: return HandleWin();
+    // The shop tutorial leads here after a win; the bot does not shop, it goes back to play.
+    case GameState::InShop: return TapIfTappable(kShopBack);
     case GameState::GameOver:
       if (_levelsDone >= _options.levels) return false;
       return TapIfTappable(kRestart);
@@ -192,8 +194,9 @@ bool AutoplayBot::HandleWin() {
       return true;
     }
   }
-  // The plain coins: the continue button shows after a short delay.
-  return TapIfTappable(kContinue);
+  // The plain coins: the continue button shows after a short delay. While the shop tutorial dims
+  // the result, the shop button is the only way on.
+  return TapIfTappable(kContinue) || TapIfTappable(kResultShop);
 }
 
 void AutoplayBot::Finish(App& app) {

@@ -63,6 +63,8 @@ class AutoplayBot : public AppModule {
   static constexpr const char* kRestart = "GameCanvas/GameOver/Lose/Card/BtnRestart";
   static constexpr const char* kOfferNoThanks = "GameCanvas/GameOver/Offer/Card/BtnNoThanks";
   static constexpr const char* kDopOfferNoThanks = "GameCanvas/GameOver/DOPOffer/Card/BtnNoThanks";
+  static constexpr const char* kResultShop = "GameCanvas/GameOver/Win/BtnShop";
+  static constexpr const char* kShopBack = "GameCanvas/Shop/Card/BtnBack";
   static constexpr const char* kAdClose = "TestAdCanvas/TestAd/Card/BtnClose";
 
   AutoplayBot(App& app, AutoplayOptions options);

@@ -59,6 +59,10 @@ UIPopupSkin* UIPopupSkin::Create(Transform& canvas) {
   S().instance = shop;
   shop->anim = anim;
   shop->btnBack = back;
+  // Whatever leaves the shop state (the back button, a level started by the flow) closes the shop.
+  GameStateManager::OnStateChanged().Subscribe(shop, [shop](GameState current, GameState last, const EventParam&) {
+    if (last == GameState::InShop && current != GameState::InShop) shop->Hide();
+  });
 
   // The tab bar: one round button per kind with a picture of one of its items.
   RectTransform* tabs = UIBuilder::CreateRect("Tabs", card, {kCardSize.x - 40, kTabSize + 20});
@@ -157,7 +161,7 @@ void UIPopupSkin::Show() {
 }
 
 void UIPopupSkin::Hide() {
-  if (!anim || anim->Status() != UIAnimStatus::IsShow) return;
+  if (!anim || anim->Status() == UIAnimStatus::IsHide || anim->Status() == UIAnimStatus::IsAnimationHide) return;
   if (SkinsAsset* walls = DataManager::SkinsAsset(); walls && walls->Current()) {
     SkinData* equipped = walls->Current();
     auto* previewed = static_cast<SkinData*>(_currentSkinData);
@@ -170,9 +174,10 @@ void UIPopupSkin::Hide() {
 }
 
 void UIPopupSkin::Ins_BtnBack() {
-  // The previewed wall is dropped here too: the room must never keep showing a wall not owned.
-  Hide();
-  GameStateManager::Idle();
+  // Leaving the state closes the shop, and the previewed wall is dropped then too: the room must
+  // never keep showing a wall that is not owned.
+  if (GameStateManager::CurrentState() == GameState::InShop) GameStateManager::Idle();
+  else Hide();
 }
 
 void UIPopupSkin::Ins_CoinByAds() {
