@@ -6,6 +6,7 @@
 
 #include "engine/render/renderer.h"
 #include "engine/render/shape_batch.h"
+#include "engine/render/span_rasterizer.h"
 
 namespace tt {
 
@@ -13,18 +14,7 @@ namespace {
 
 constexpr int kTile = 32;  // changed pixels are gathered on a grid of this many pixels
 
-// A number of our own for each texture, kept on it: a new texture at a freed one's address is
-// still told apart from it.
-uint64_t TextureId(SDL_Texture* texture) {
-  if (!texture) return 0;
-  static uint64_t next = 1;
-  auto id = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(texture));
-  if (id == 0) {
-    id = static_cast<uintptr_t>(next++);
-    SDL_SetTextureUserData(texture, reinterpret_cast<void*>(id));
-  }
-  return id;
-}
+uint64_t TextureId(SDL_Texture* texture) { return SpanRasterizer::TextureSerial(texture); }
 
 SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect r{0, 0, 0, 0};
@@ -54,8 +44,9 @@ void DisplayList::Clear() {
 }
 
 void DisplayList::Add(SDL_Texture* texture, SDL_BlendMode blend, const std::optional<SDL_Rect>& clip,
-                      std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
+                      std::span<const SDL_Vertex> vertices, std::span<const int> indices, bool drawnHere) {
   Command c;
+  c.drawnHere = drawnHere;
   c.texture = texture;
   c.textureId = TextureId(texture);
   if (texture) {
@@ -179,7 +170,7 @@ std::vector<SDL_Rect> DisplayList::ChangedSince(const DisplayList& before, const
   for (bool grown = true; grown;) {
     grown = false;
     for (const Command& c : _commands) {
-      if (!c.texture) continue;
+      if (!c.texture || c.drawnHere) continue;
       SDL_Rect b = Intersect(c.bounds, screen);
       if (b.w <= 0 || b.h <= 0) continue;
       for (SDL_Rect& r : out) {

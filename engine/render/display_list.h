@@ -18,8 +18,9 @@ class DisplayList {
   bool empty() const { return _commands.empty(); }
   size_t size() const { return _commands.size(); }
 
+  // drawnHere: the batch is drawn by our own rasteriser, which gives the same bytes clipped or not.
   void Add(SDL_Texture* texture, SDL_BlendMode blend, const std::optional<SDL_Rect>& clip,
-           std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+           std::span<const SDL_Vertex> vertices, std::span<const int> indices, bool drawnHere);
 
   // The pixels that can differ between this list and `before`, each drawn in order over the same
   // cleared screen, as a few rectangles inside screen (none when the two draw the same picture).
@@ -38,6 +39,7 @@ class DisplayList {
     SDL_Rect clip{0, 0, 0, 0};
     uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
     SDL_Rect bounds{0, 0, 0, 0};  // every pixel it can touch
+    bool drawnHere = false;
     bool SameState(const Command& o) const {
       return textureId == o.textureId && scaleMode == o.scaleMode && blend == o.blend && clipped == o.clipped &&
              (!clipped || SDL_RectEquals(&clip, &o.clip));

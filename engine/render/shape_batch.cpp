@@ -56,20 +56,27 @@ int ShapeBatch::AddVertex(Vec2 pixel, SDL_Color color, Vec2 uv) {
   return static_cast<int>(_vertices.size() - 1);
 }
 
+bool ShapeBatch::DrawsDirectly(const Renderer& renderer, SDL_Texture* texture, SDL_BlendMode blend) {
+  return renderer.surface() && renderer.directRaster && (blend == SDL_BLENDMODE_NONE || blend == SDL_BLENDMODE_BLEND) &&
+         (!texture || SpanRasterizer::CanDraw(texture));
+}
+
 void ShapeBatch::Submit(Renderer& renderer, SDL_Texture* texture, SDL_BlendMode blend,
                         std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
   if (indices.empty()) return;
   renderer.NoteDrawn();
   SDL_Renderer* r = renderer.sdl();
-  SDL_Surface* surface = renderer.surface();
-  if (surface && renderer.directRaster && !texture && (blend == SDL_BLENDMODE_NONE || blend == SDL_BLENDMODE_BLEND)) {
+  if (DrawsDirectly(renderer, texture, blend)) {
     SDL_Rect clip{};
     bool clipped = SDL_RenderIsClipEnabled(r) && (SDL_RenderGetClipRect(r, &clip), true);
-    SpanRasterizer::Target target = SpanRasterizer::ForSurface(surface, clipped ? &clip : nullptr);
+    SpanRasterizer::Target target = SpanRasterizer::ForSurface(renderer.surface(), clipped ? &clip : nullptr);
     if (target.pixels) {
-      SDL_RenderFlush(r);  // what SDL still holds (images, text) lands underneath first
-      SpanRasterizer::DrawTriangles(target, vertices, indices, blend == SDL_BLENDMODE_BLEND);
-      return;
+      SDL_RenderFlush(r);  // what SDL still holds (text) lands underneath first
+      if (!texture) {
+        SpanRasterizer::DrawTriangles(target, vertices, indices, blend == SDL_BLENDMODE_BLEND);
+        return;
+      }
+      if (SpanRasterizer::DrawTexturedTriangles(target, texture, vertices, indices, blend == SDL_BLENDMODE_BLEND)) return;
     }
   }
   if (texture) SDL_SetTextureBlendMode(texture, blend);
@@ -88,7 +95,13 @@ void ShapeBatch::Flush() {
     if (_record) {
       std::optional<SDL_Rect> clip;
       if (!_clips.empty()) clip = Renderer::ClipPixels(_clips.back());
-      _record->Add(_texture, _blend, clip, _vertices, _indices);
+      bool tintVaries = false;
+      for (const SDL_Vertex& v : _vertices) {
+        const SDL_Color& c = _vertices[0].color;
+        tintVaries = tintVaries || v.color.r != c.r || v.color.g != c.g || v.color.b != c.b || v.color.a != c.a;
+      }
+      bool here = DrawsDirectly(_renderer, _texture, _blend) && (!_texture || !tintVaries);
+      _record->Add(_texture, _blend, clip, _vertices, _indices, here);
     } else {
       Submit(_renderer, _texture, _blend, _vertices, _indices);
     }

@@ -44,6 +44,8 @@ class ShapeBatch {
   void Record(DisplayList* list);
   // Draws one batch now, in the renderer's current clip: headless and untextured by our own span
   // rasteriser, otherwise by SDL_RenderGeometry.
+  // Whether Submit draws such a batch with our own rasteriser (tint constant across it).
+  static bool DrawsDirectly(const Renderer& renderer, SDL_Texture* texture, SDL_BlendMode blend);
   static void Submit(Renderer& renderer, SDL_Texture* texture, SDL_BlendMode blend,
                      std::span<const SDL_Vertex> vertices, std::span<const int> indices);
   // Number of batches sent so far, to SDL or (headless) drawn directly (benchmarks, batching tests).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace tt {
 
@@ -168,6 +169,163 @@ void SpanRasterizer::DrawTriangle(const Target& t, const SDL_Vertex& va, const S
     }
     ShadedSpan(row, x1 - x0, start, step, blend);
   }
+}
+
+// ---------------------------------------------------------------- pictures
+
+namespace {
+
+struct Picture {
+  SDL_Surface* pixels = nullptr;
+  uint64_t serial = 0;
+};
+
+std::unordered_map<SDL_Texture*, Picture>& Pictures() {
+  static std::unordered_map<SDL_Texture*, Picture> pictures;
+  return pictures;
+}
+
+const Picture* FindPicture(SDL_Texture* texture) {
+  auto it = Pictures().find(texture);
+  if (it == Pictures().end()) return nullptr;
+  // A texture freed with its renderer leaves its entry; a new one at that address has its own serial.
+  if (it->second.serial != SpanRasterizer::TextureSerial(texture)) return nullptr;
+  return &it->second;
+}
+
+struct Sampler {
+  const uint8_t* base;
+  int pitch, w, h;
+  int rs, gs, bs, as;  // shifts of the channels in a texel
+  bool linear;
+  float uw, vh;  // texture size, to turn 0..1 into texels
+
+  inline uint32_t Texel(int x, int y) const {
+    x = std::clamp(x, 0, w - 1);
+    y = std::clamp(y, 0, h - 1);
+    return *reinterpret_cast<const uint32_t*>(base + static_cast<ptrdiff_t>(y) * pitch + x * 4);
+  }
+  // The colour at (u, v) in texels, as ARGB.
+  inline uint32_t At(float u, float v) const {
+    uint32_t t;
+    if (!linear) {
+      t = Texel(static_cast<int>(std::floor(u)), static_cast<int>(std::floor(v)));
+      return (t >> as & 255) << 24 | (t >> rs & 255) << 16 | (t >> gs & 255) << 8 | (t >> bs & 255);
+    }
+    const float fx = u - 0.5f, fy = v - 0.5f;
+    const float flx = std::floor(fx), fly = std::floor(fy);
+    const int ix = static_cast<int>(flx), iy = static_cast<int>(fly);
+    const uint32_t ax = static_cast<uint32_t>((fx - flx) * 256.f), ay = static_cast<uint32_t>((fy - fly) * 256.f);
+    const uint32_t t00 = Texel(ix, iy), t10 = Texel(ix + 1, iy), t01 = Texel(ix, iy + 1), t11 = Texel(ix + 1, iy + 1);
+    auto mix = [&](int shift) {
+      uint32_t a = t00 >> shift & 255, b = t10 >> shift & 255, c = t01 >> shift & 255, d = t11 >> shift & 255;
+      uint32_t top = a * (256 - ax) + b * ax, bottom = c * (256 - ax) + d * ax;
+      return (top * (256 - ay) + bottom * ay + 32768) >> 16;
+    };
+    return mix(as) << 24 | mix(rs) << 16 | mix(gs) << 8 | mix(bs);
+  }
+};
+
+}  // namespace
+
+uint64_t SpanRasterizer::TextureSerial(SDL_Texture* texture) {
+  if (!texture) return 0;
+  static uint64_t next = 1;
+  auto id = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(texture));
+  if (id == 0) {
+    id = static_cast<uintptr_t>(next++);
+    SDL_SetTextureUserData(texture, reinterpret_cast<void*>(id));
+  }
+  return id;
+}
+
+void SpanRasterizer::RegisterTexture(SDL_Texture* texture, SDL_Surface* pixels) {
+  if (!texture || !pixels || !pixels->format || pixels->format->BytesPerPixel != 4 || SDL_MUSTLOCK(pixels) ||
+      pixels->w <= 0 || pixels->h <= 0) {
+    return;
+  }
+  Pictures()[texture] = {pixels, TextureSerial(texture)};
+}
+
+void SpanRasterizer::ForgetTexture(SDL_Texture* texture) { Pictures().erase(texture); }
+
+bool SpanRasterizer::CanDraw(SDL_Texture* texture) { return FindPicture(texture) != nullptr; }
+
+bool SpanRasterizer::DrawTexturedTriangles(const Target& t, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
+                                           std::span<const int> indices, bool blend) {
+  const Picture* pic = FindPicture(texture);
+  if (!pic || !t.pixels) return false;
+  for (const SDL_Vertex& v : vertices) {
+    const SDL_Color& c = vertices[0].color;
+    if (v.color.r != c.r || v.color.g != c.g || v.color.b != c.b || v.color.a != c.a) return false;
+  }
+  if (vertices.empty() || t.clip.w <= 0 || t.clip.h <= 0) return true;
+  SDL_ScaleMode mode = SDL_ScaleModeLinear;
+  SDL_GetTextureScaleMode(texture, &mode);
+  const SDL_PixelFormat* f = pic->pixels->format;
+  Sampler smp{static_cast<const uint8_t*>(pic->pixels->pixels), pic->pixels->pitch, pic->pixels->w, pic->pixels->h,
+              f->Rshift, f->Gshift, f->Bshift, f->Amask ? f->Ashift : 24, mode != SDL_ScaleModeNearest,
+              static_cast<float>(pic->pixels->w), static_cast<float>(pic->pixels->h)};
+  const bool opaqueTexels = f->Amask == 0;
+  const SDL_Color tint = vertices[0].color;
+  if (blend && tint.a == 0) return true;
+  const uint32_t tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
+  const bool plain = tr == 255 && tg == 255 && tb == 255;
+
+  const int n = static_cast<int>(vertices.size());
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    int ia = indices[i], ib = indices[i + 1], ic = indices[i + 2];
+    if (ia < 0 || ib < 0 || ic < 0 || ia >= n || ib >= n || ic >= n) continue;
+    const SDL_Vertex* v[3] = {&vertices[static_cast<size_t>(ia)], &vertices[static_cast<size_t>(ib)],
+                              &vertices[static_cast<size_t>(ic)]};
+    bool finite = true;
+    for (const SDL_Vertex* p : v) finite = finite && std::isfinite(p->position.x) && std::isfinite(p->position.y);
+    if (!finite) continue;
+    std::sort(v, v + 3, [](const SDL_Vertex* p, const SDL_Vertex* q) { return p->position.y < q->position.y; });
+    const SDL_FPoint p0 = v[0]->position, p1 = v[1]->position, p2 = v[2]->position;
+    const float det = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+    if (std::fabs(det) < 1e-9f) continue;
+    // Texel coordinates as planes over the screen.
+    const float u0 = v[0]->tex_coord.x * smp.uw, u1 = v[1]->tex_coord.x * smp.uw, u2 = v[2]->tex_coord.x * smp.uw;
+    const float w0 = v[0]->tex_coord.y * smp.vh, w1 = v[1]->tex_coord.y * smp.vh, w2 = v[2]->tex_coord.y * smp.vh;
+    const float dudx = ((u1 - u0) * (p2.y - p0.y) - (u2 - u0) * (p1.y - p0.y)) / det;
+    const float dudy = ((u2 - u0) * (p1.x - p0.x) - (u1 - u0) * (p2.x - p0.x)) / det;
+    const float dvdx = ((w1 - w0) * (p2.y - p0.y) - (w2 - w0) * (p1.y - p0.y)) / det;
+    const float dvdy = ((w2 - w0) * (p1.x - p0.x) - (w1 - w0) * (p2.x - p0.x)) / det;
+
+    int y0 = std::max(FirstCentre(p0.y), t.clip.y);
+    int y1 = std::min(FirstCentre(p2.y), t.clip.y + t.clip.h);
+    const int cx0 = t.clip.x, cx1 = t.clip.x + t.clip.w;
+    const Edge longEdge = MakeEdge(p0, p2), upper = MakeEdge(p0, p1), lower = MakeEdge(p1, p2);
+    for (int y = y0; y < y1; ++y) {
+      const float yc = static_cast<float>(y) + 0.5f;
+      float xa = longEdge.At(yc), xb = (yc < p1.y ? upper : lower).At(yc);
+      if (xa > xb) std::swap(xa, xb);
+      int x0 = std::max(FirstCentre(xa), cx0), x1 = std::min(FirstCentre(xb), cx1);
+      if (x0 >= x1) continue;
+      uint32_t* row = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch;
+      const float py = yc - p0.y;
+      const float ur = u0 + py * dudy - p0.x * dudx, vr = w0 + py * dvdy - p0.x * dvdx;
+      // A picture one texel wide (a gradient strip) that does not turn gives one colour per row.
+      const bool rowFlat = smp.w == 1 && dvdx == 0;
+      const uint32_t rowColour = rowFlat ? smp.At(0.5f, vr + (static_cast<float>(x0) + 0.5f) * dvdx) : 0;
+      for (int x = x0; x < x1; ++x) {
+        // Each pixel from its own position alone, so a clipped redraw gives the same bytes.
+        const float px = static_cast<float>(x) + 0.5f;
+        uint32_t c = rowFlat ? rowColour : smp.At(ur + px * dudx, vr + px * dvdx);
+        uint32_t a = opaqueTexels ? 255 : c >> 24;
+        uint32_t r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
+        if (!plain) {
+          r = (r * tr + 127) / 255, g = (g * tg + 127) / 255, b = (b * tb + 127) / 255;
+        }
+        a = (a * ta + 127) / 255;
+        if (!blend) row[x] = Pack(a, r, g, b);
+        else if (a == 255) row[x] = Pack(255, r, g, b);
+        else if (a != 0) row[x] = BlendOver(row[x], r << 16 | b, 0xFFu << 16 | g, a);
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace tt

@@ -30,6 +30,20 @@ class SpanRasterizer {
 
   static void DrawTriangle(const Target& target, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c,
                            bool blend);
+
+  // --- pictures
+  // A number of our own for each SDL texture, kept on it: a new texture at a freed one's address
+  // is told apart from it.
+  static uint64_t TextureSerial(SDL_Texture* texture);
+  // The pixels an uploaded texture was made from, so it can be drawn here too (32-bit, unlocked;
+  // the surface must outlive the registration). Forget drops it before either goes.
+  static void RegisterTexture(SDL_Texture* texture, SDL_Surface* pixels);
+  static void ForgetTexture(SDL_Texture* texture);
+  static bool CanDraw(SDL_Texture* texture);
+  // Textured triangles, tinted by the first vertex's colour (a tint that varies across a triangle
+  // is not drawn here: false, and nothing drawn). Linear textures are sampled bilinearly.
+  static bool DrawTexturedTriangles(const Target& target, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
+                                    std::span<const int> indices, bool blend);
 };
 
 }  // namespace tt

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/render/renderer.h"
+#include "engine/render/span_rasterizer.h"
 
 namespace tt {
 
@@ -22,6 +23,7 @@ Texture::~Texture() {
 
 void Texture::DropUpload() {
   // A renderer frees its textures when it goes, so only a live one's upload may be destroyed.
+  if (_uploaded) SpanRasterizer::ForgetTexture(_uploaded);
   if (_uploaded && Renderer::IsAlive(_uploadedFor)) SDL_DestroyTexture(_uploaded);
   _uploaded = nullptr;
   _uploadedFor = 0;
@@ -180,6 +182,7 @@ SDL_Texture* Texture::GetSdlTexture(const Renderer& renderer) {
   _uploadedFor = renderer.serial();
   SDL_SetTextureBlendMode(_uploaded, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(_uploaded, _filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  SpanRasterizer::RegisterTexture(_uploaded, _surface);  // headless, drawn by our own rasteriser
   return _uploaded;
 }
 

@@ -293,8 +293,24 @@ TEST(DirectRaster, MatchesSdlsSoftwarePathWithinEdgeRounding) {
       b.PushClip({20, 30, 150.5f, 120});
       b.FillEllipse({100, 100}, {90, 70}, Color{0.2f, 0.6f, 0.3f, 0.5f});
       b.PopClip();
+      // Pictures: a smooth one scaled up, tinted, and a strip stretched over a band.
+      PixelImage img{16, 16, {}};
+      img.rgba.resize(16 * 16 * 4);
+      for (int k = 0; k < 16 * 16; ++k) {
+        img.rgba[k * 4 + 0] = static_cast<uint8_t>(k % 16 * 16);
+        img.rgba[k * 4 + 1] = static_cast<uint8_t>(k / 16 * 16);
+        img.rgba[k * 4 + 2] = 128;
+        img.rgba[k * 4 + 3] = static_cast<uint8_t>(k % 16 < 8 ? 255 : 160);
+      }
+      auto tex = Texture::FromImage(img);
+      b.DrawImage(*tex, {130, 140, 96, 96}, Color{1, 0.9f, 0.8f, 1});
+      PixelImage strip{1, 8, {}};
+      for (int k = 0; k < 8; ++k) strip.rgba.insert(strip.rgba.end(), {static_cast<uint8_t>(k * 30), 90, 200, 255});
+      auto band = Texture::FromImage(strip);
+      b.DrawImage(*band, {0, 200, 240, 40}, Color::White());
     }
-    return r->ReadPixels();
+    PixelImage out = r->ReadPixels();
+    return out;
   };
   PixelImage sdl = draw(false), direct = draw(true);
   ASSERT_EQ(sdl.rgba.size(), direct.rgba.size());
