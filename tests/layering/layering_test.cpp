@@ -1,7 +1,10 @@
 // The layers hold in the sources as they are, and the check itself catches what it is for.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <fstream>
+#include <stdexcept>
 
 #include "include_layers.h"
 
@@ -20,15 +23,19 @@ std::string Joined(const std::vector<std::string>& lines) {
 class Tree {
  public:
   explicit Tree(const std::map<std::string, std::string>& files) {
-    _root = fs::temp_directory_path() / ("layering-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(_root);
+    // A folder of its own: other checkouts run this same test at the same time.
+    std::string pattern = (fs::temp_directory_path() / "layering-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+    _root = pattern;
     for (const auto& [path, text] : files) {
       fs::create_directories((_root / path).parent_path());
       std::ofstream(_root / path) << text;
     }
   }
-  ~Tree() { fs::remove_all(_root); }
+  ~Tree() {
+    std::error_code ignored;
+    fs::remove_all(_root, ignored);
+  }
   const fs::path& root() const { return _root; }
 
  private:
