@@ -4,6 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <mutex>
+
+#include "engine/core/app.h"
 
 namespace tt {
 
@@ -143,15 +147,50 @@ std::optional<DateTime> DateTime::FromParts(int year, int month, int day, int ho
   return DateTime{days * kTicksPerDay + hour * kTicksPerHour + minute * kTicksPerMinute + second * kTicksPerSecond, kind};
 }
 
-DateTime DateTime::UtcNow() {
+namespace {
+
+// Process-wide, so worker threads read it under a lock; it counts only while the App that set it
+// lives (its token sits in that App's statics).
+struct WallClockOverride {
+  std::mutex mutex;
+  std::function<int64_t()> unixMicros;
+  std::weak_ptr<int> owner;
+};
+WallClockOverride& Override() {
+  static WallClockOverride o;
+  return o;
+}
+struct WallClockToken {
+  std::shared_ptr<int> alive = std::make_shared<int>(0);
+};
+
+int64_t UnixMicrosNow() {
+  {
+    WallClockOverride& o = Override();
+    std::lock_guard lock(o.mutex);
+    if (o.unixMicros && !o.owner.expired()) return o.unixMicros();
+  }
   using namespace std::chrono;
-  const auto since = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void DateTime::SetWallClock(std::function<int64_t()> unixMicros) {
+  auto& token = App::Current().Statics<WallClockToken>();
+  WallClockOverride& o = Override();
+  std::lock_guard lock(o.mutex);
+  o.unixMicros = std::move(unixMicros);
+  o.owner = token.alive;
+}
+
+DateTime DateTime::UtcNow() {
+  const int64_t since = UnixMicrosNow();
   return {kUnixEpochTicks + since * 10, DateTimeKind::Utc};
 }
 
 DateTime DateTime::Now() {
-  using namespace std::chrono;
-  const auto since = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+  const int64_t since = UnixMicrosNow();
   const std::time_t secs = std::time_t(since / 1'000'000);
   std::tm local{};
   localtime_r(&secs, &local);

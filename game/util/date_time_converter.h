@@ -2,6 +2,7 @@
 // Calendar moments as .NET keeps them (ticks of 100 ns since 0001-01-01, plus a kind), the text
 // form the save file stores them in, and the countdown captions of the timers.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ struct DateTime {
   // Local wall-clock time (kind Local), as the game shows and stores it.
   static DateTime Now();
   static DateTime UtcNow();
+  // Replaces the system clock (microseconds since 1970 UTC) for the running App, so tests step the
+  // calendar instead of sleeping; it ends with that App. An empty function restores the system clock.
+  static void SetWallClock(std::function<int64_t()> unixMicros);
   // Nullopt for a date that does not exist (month 13, 30 February, hour 24...).
   static std::optional<DateTime> FromParts(int year, int month, int day, int hour = 0, int minute = 0,
                                            int second = 0, DateTimeKind kind = DateTimeKind::Unspecified);

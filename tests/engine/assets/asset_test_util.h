@@ -15,6 +15,7 @@
 
 #include "engine/assets/asset_system.h"
 #include "engine/core/app.h"
+#include "tests/support/wait_for_worker.h"
 
 namespace tt::test {
 
@@ -65,19 +66,13 @@ class AssetTest : public ::testing::Test {
 
   AssetSystem& assets() { return AssetSystem::Current(); }
 
-  // Steps frames until the handle is done; fails the test after 5 s of wall time.
+  // Steps frames until the handle is done; a handle that never finishes fails the test.
   bool Pump(const AssetHandle& h) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!h.isDone()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      app.Step();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return WaitForWorker([&] { return h.isDone(); }, [&] { app.Step(); }, "an asset handle stayed loading");
   }
-  // Steps until the worker is idle and its results are delivered.
+  // Waits until the worker is idle, then steps once so its results are delivered.
   void Settle() {
-    for (int i = 0; i < 1000 && assets().pendingJobs() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitForWorker([&] { return assets().pendingJobs() == 0; }, [] {}, "the asset worker kept jobs pending");
     app.Step();
   }
   bool LogHas(const std::string& part) const {

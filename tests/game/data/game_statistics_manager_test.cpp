@@ -2,13 +2,13 @@
 
 #include <chrono>
 #include <limits>
-#include <thread>
 
 #include "engine/core/game_object.h"
 #include "game/data/data_hooks.h"
 #include "game/data/data_manager.h"
 #include "game/data/game_statistics_manager.h"
 #include "game/bus/game_state_manager.h"
+#include "game/util/date_time_converter.h"
 #include "game/util/saturating.h"
 #include "tests/game/data/data_test_app.h"
 
@@ -91,8 +91,11 @@ TEST_F(StatisticsTest, PlayTimeIsAddedAtTheEndOfALevel) {
   // Ending a level that never started adds nothing.
   GameStateManager::GameOver();
   EXPECT_EQ(user().TotalTimePlay(), before);
+  // The calendar is stepped by hand: a loaded machine must not turn one second into two.
+  int64_t nowMicros = 1'700'000'000'000'000;
+  DateTime::SetWallClock([&] { return nowMicros; });
   GameStateManager::Play();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  nowMicros += 1'500'000;
   GameStateManager::Complete();
   EXPECT_EQ(user().TotalTimePlay(), before + 1);
   // Pausing and resuming counts another start.

@@ -45,22 +45,19 @@ bool IsSaveNumber(const GameData& g, int& n) {
 
 class SaveCrashTest : public DataTest {};
 
-// TALETAP_CRASH_TRIALS asks for a longer run (the sanitizer build runs 1,000); by default the
-// trials also stop after 15 s so a loaded machine keeps CI's pace.
-int Trials(bool& bounded) {
+// A fixed number of kills, never a time limit, so a slow machine runs the same test; the
+// longer run asks for more through TALETAP_CRASH_TRIALS (the sanitizer build runs 1,000).
+int Trials() {
   const char* asked = std::getenv("TALETAP_CRASH_TRIALS");
-  bounded = !(asked && *asked);
-  return bounded ? 200 : std::max(1, std::atoi(asked));
+  return asked && *asked ? std::max(1, std::atoi(asked)) : 100;
 }
 
 TEST_F(SaveCrashTest, AKillMidSaveLeavesThePreviousOrTheNewSave) {
   std::mt19937 rng(1234);
   int last = -1;  // the newest save seen on disk so far
-  const auto start = std::chrono::steady_clock::now();
-  bool bounded = true;
-  const int trials = Trials(bounded);
+  const int trials = Trials();
   int kills = 0;
-  for (; kills < trials && (!bounded || std::chrono::steady_clock::now() - start < std::chrono::seconds(15)); ++kills) {
+  for (; kills < trials; ++kills) {
     const int from = last + 1;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -93,10 +90,6 @@ TEST_F(SaveCrashTest, AKillMidSaveLeavesThePreviousOrTheNewSave) {
     // Either the save that was there before this child ran, or one the child finished.
     ASSERT_GE(n, last) << "after kill " << kills;
     last = n;
-  }
-  EXPECT_GE(kills, std::min(trials, 50));
-  if (!bounded) {
-    EXPECT_EQ(kills, trials);  // asked for a count: every trial ran
   }
   RecordProperty("trials", kills);
   EXPECT_GT(last, 0);
