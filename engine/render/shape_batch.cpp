@@ -167,7 +167,27 @@ std::vector<Vec2> ShapeBatch::EllipsePath(Vec2 center, Vec2 radii, float pixelSc
 
 // ---------------------------------------------------------------- filled shapes
 
-std::vector<Vec2> ShapeBatch::FillConvexBands(std::span<const Vec2> p, SDL_Color col) {
+std::optional<std::vector<float>> ShapeBatch::VerticalStops(const Paint& paint, const Affine2D& t) {
+  if (paint.isSolid() || paint.gradient().kind != Gradient::Kind::Linear) return std::nullopt;
+  const Gradient& g = paint.gradient();
+  Vec2 dir = g.end - g.start;
+  float len2 = Vec2::Dot(dir, dir);
+  float det = t.a * t.d - t.b * t.c;
+  if (len2 <= 1e-12f || std::fabs(det) < 1e-12f) return std::nullopt;
+  // t along the gradient as a function of the pixel: its slope is dir through the inverse's transpose.
+  Affine2D inv = t.Inverse();
+  float dtdx = (inv.a * dir.x + inv.b * dir.y) / len2, dtdy = (inv.c * dir.x + inv.d * dir.y) / len2;
+  if (std::fabs(dtdy) < 1e-9f || std::fabs(dtdx) > 1e-6f * std::fabs(dtdy)) return std::nullopt;
+  Vec2 origin = t.Apply(g.start);  // t = 0 here
+  std::vector<float> ys;
+  ys.push_back(origin.y);
+  ys.push_back(origin.y + 1.f / dtdy);
+  for (const GradientStop& s : g.stops) ys.push_back(origin.y + s.t / dtdy);
+  return ys;
+}
+
+std::vector<Vec2> ShapeBatch::FillConvexBands(std::span<const Vec2> p, SDL_Color col, std::span<const float> cuts,
+                                              const std::function<SDL_Color(Vec2)>& colourAt) {
   // The software rasterizer visits every pixel of a triangle's bounding box, so a fan across a big
   // panel costs its area many times over. Horizontal bands between the corners' heights keep the
   // boxes to about twice the shape's area. The outline is returned with every band corner on it,
@@ -191,6 +211,9 @@ std::vector<Vec2> ShapeBatch::FillConvexBands(std::span<const Vec2> p, SDL_Color
   std::vector<float> ys;
   ys.reserve(p.size());
   for (const Vec2& v : p) ys.push_back(v.y);
+  for (float c : cuts) {
+    if (c > p[static_cast<size_t>(top)].y && c < p[static_cast<size_t>(bottom)].y) ys.push_back(c);
+  }
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end(), [](float u, float v) { return v - u < 0.25f; }), ys.end());
   ys.back() = p[static_cast<size_t>(bottom)].y;
@@ -215,9 +238,10 @@ std::vector<Vec2> ShapeBatch::FillConvexBands(std::span<const Vec2> p, SDL_Color
     return out;
   };
   std::vector<Vec2> sa = sample(a), sb = sample(b);
+  auto colour = [&](Vec2 v) { return colourAt ? colourAt(v) : col; };
   for (size_t k = 0; k + 1 < ys.size(); ++k) {
-    int v0 = AddVertex(sa[k], col), v1 = AddVertex(sb[k], col);
-    int v2 = AddVertex(sb[k + 1], col), v3 = AddVertex(sa[k + 1], col);
+    int v0 = AddVertex(sa[k], colour(sa[k])), v1 = AddVertex(sb[k], colour(sb[k]));
+    int v2 = AddVertex(sb[k + 1], colour(sb[k + 1])), v3 = AddVertex(sa[k + 1], colour(sa[k + 1]));
     _indices.insert(_indices.end(), {v0, v1, v2, v0, v2, v3});
   }
   // Down chain a, back up chain b: the polygon's own winding, starting at the top.
@@ -266,6 +290,16 @@ void ShapeBatch::FillPath(std::span<const Vec2> local, bool convex, const Paint&
     } else {
       for (int k : Triangulate(pixels)) _indices.push_back(base + k);
     }
+  } else if (auto stops = convex ? VerticalStops(paint, t) : std::nullopt) {
+    // Straight down the screen: bands cut at the stops carry the gradient exactly, in few triangles.
+    Affine2D inv = t.Inverse();
+    std::vector<Vec2> outline = FillConvexBands(pixels, {}, *stops, [&](Vec2 px) { return ToSdlColor(paint.At(inv.Apply(px))); });
+    if (_antialias && outline.size() >= 3) {
+      std::vector<Vtx> feather(outline.size());
+      for (size_t i = 0; i < outline.size(); ++i) feather[i] = {outline[i], inv.Apply(outline[i])};
+      Feather(feather, paint, SignedArea2(outline) > 0 ? 1.f : -1.f);
+    }
+    return;
   } else if (convex) {
     // Concentric rings towards the centroid carry the gradient across the inside of the shape.
     constexpr int kRings = 6;
@@ -306,8 +340,9 @@ void ShapeBatch::FillPath(std::span<const Vec2> local, bool convex, const Paint&
 
 void ShapeBatch::Feather(std::span<const Vtx> input, const Paint& paint, float sign) {
   Begin(nullptr, SDL_BLENDMODE_BLEND);
-  // Software blending works on each triangle's bounding box, so a long slanted edge is cut into
-  // short pieces: thin boxes instead of one box the size of the shape.
+  // SDL's software blending works on each triangle's bounding box, so a long slanted edge is cut
+  // into short pieces: thin boxes instead of one box the size of the shape. Ours scans rows.
+  const bool cutEdges = !DrawsDirectly(_renderer, nullptr, SDL_BLENDMODE_BLEND);
   std::vector<Vtx> ring;
   ring.reserve(input.size());
   for (size_t i = 0; i < input.size(); ++i) {
@@ -315,7 +350,7 @@ void ShapeBatch::Feather(std::span<const Vtx> input, const Paint& paint, float s
     const Vtx& b = input[(i + 1) % input.size()];
     ring.push_back(a);
     Vec2 d = b.pixel - a.pixel;
-    int pieces = static_cast<int>(std::min(std::fabs(d.x), std::fabs(d.y)) / 12.f);
+    int pieces = cutEdges ? static_cast<int>(std::min(std::fabs(d.x), std::fabs(d.y)) / 12.f) : 0;
     for (int k = 1; k < pieces; ++k) {
       float f = static_cast<float>(k) / static_cast<float>(pieces);
       ring.push_back({Vec2::Lerp(a.pixel, b.pixel, f), Vec2::Lerp(a.local, b.local, f)});
@@ -392,6 +427,7 @@ void ShapeBatch::StrokePath(std::span<const Vec2> local, float width, bool close
   if (closed && pts.size() < 3) closed = false;
   {
     // Long slanted segments are cut short, for the same bounding-box reason as in Feather.
+    const bool cutEdges = !DrawsDirectly(_renderer, nullptr, SDL_BLENDMODE_BLEND);
     std::vector<Vtx> cut;
     cut.reserve(pts.size());
     size_t segCount = closed ? pts.size() : pts.size() - 1;
@@ -401,7 +437,7 @@ void ShapeBatch::StrokePath(std::span<const Vec2> local, float width, bool close
       const Vtx& a = pts[i];
       const Vtx& b = pts[(i + 1) % pts.size()];
       Vec2 d = b.pixel - a.pixel;
-      int pieces = static_cast<int>(std::min(std::fabs(d.x), std::fabs(d.y)) / 12.f);
+      int pieces = cutEdges ? static_cast<int>(std::min(std::fabs(d.x), std::fabs(d.y)) / 12.f) : 0;
       for (int k = 1; k < pieces; ++k) {
         float f = static_cast<float>(k) / static_cast<float>(pieces);
         cut.push_back({Vec2::Lerp(a.pixel, b.pixel, f), Vec2::Lerp(a.local, b.local, f)});

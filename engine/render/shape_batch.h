@@ -8,6 +8,7 @@
 // Sections: batching and clipping; filled shapes; stroked shapes; images.
 #include <SDL.h>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -98,7 +99,12 @@ class ShapeBatch {
   void FillPath(std::span<const Vec2> local, bool convex, const Paint& paint, const Affine2D& t);
   void StrokePath(std::span<const Vec2> local, float width, bool closed, const Paint& paint, const Affine2D& t);
   void Feather(std::span<const Vtx> input, const Paint& paint, float sign);
-  std::vector<Vec2> FillConvexBands(std::span<const Vec2> pixels, SDL_Color color);
+  // colourAt, when given, colours every band corner (a gradient that is affine between the cuts).
+  std::vector<Vec2> FillConvexBands(std::span<const Vec2> pixels, SDL_Color color, std::span<const float> cuts = {},
+                                    const std::function<SDL_Color(Vec2)>& colourAt = nullptr);
+  // A linear gradient that runs straight down the screen: the heights of its stops, so bands cut
+  // there carry it exactly. Empty when it runs any other way.
+  static std::optional<std::vector<float>> VerticalStops(const Paint& paint, const Affine2D& t);
   void ApplyClip();
 
   Renderer& _renderer;
