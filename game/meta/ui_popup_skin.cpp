@@ -174,6 +174,8 @@ void UIPopupSkin::Hide() {
 }
 
 void UIPopupSkin::Ins_BtnBack() {
+  // Not while the shop is still coming in: the screens it replaced are still on their way out.
+  if (!anim || anim->Status() != UIAnimStatus::IsShow) return;
   // Leaving the state closes the shop, and the previewed wall is dropped then too: the room must
   // never keep showing a wall that is not owned.
   if (GameStateManager::CurrentState() == GameState::InShop) GameStateManager::Idle();

@@ -1,0 +1,133 @@
+#include "game/meta/room_decor_manager.h"
+
+#include <algorithm>
+
+#include "engine/assets/asset_data.h"
+#include "engine/assets/resources.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/tween.h"
+#include "engine/render/camera.h"
+#include "engine/render/pixel_image.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
+#include "game/bus/game_state_manager.h"
+
+namespace tt {
+
+namespace {
+
+// The portrait view is 10.8 × 19.2 units around the origin; a little wider for taller phones.
+constexpr float kTop = 9.6f;
+constexpr float kBottom = -9.6f;
+constexpr float kWidth = 12.f;
+constexpr float kFloorTop = -3.6f;
+
+struct Slot {
+  const char* name;
+  int order;  // back to front; the home character draws over all of them
+};
+constexpr std::array<Slot, 8> kSlots{{{"Wall", -100},
+                                      {"Window", -95},
+                                      {"Floor", -98},
+                                      {"Ceilling", -96},
+                                      {"Carpet", -90},
+                                      {"Chair", -84},
+                                      {"Table", -86},
+                                      {"Lamp", -88}}};
+
+// A lamp whose picture starts with a cord at the top hangs; others stand.
+bool Hangs(const Sprite& sprite) {
+  if (!sprite.texture()) return false;
+  const PixelImage px = sprite.texture()->ReadPixels();
+  if (px.empty()) return false;
+  return px.At(px.width / 2, 1).a > 128;
+}
+
+// Where a picture of kind goes, by its size in units: its centre and scale.
+void Place(DecorKind kind, Transform* t, Vec2 size, bool hangs) {
+  float s = 1;
+  Vec2 c{0, 0};
+  switch (kind) {
+    case DecorKind::Wall:
+      s = std::max(kWidth / size.x, (kTop - kFloorTop) / size.y);
+      c = {0, kFloorTop + size.y * s / 2};
+      break;
+    case DecorKind::Ceilling:
+      s = kWidth / size.x;
+      c = {0, kTop - size.y * s / 2};
+      break;
+    case DecorKind::Floor:
+      s = std::max(kWidth / size.x, (kFloorTop - kBottom) / size.y);
+      c = {0, kFloorTop - size.y * s / 2};
+      break;
+    case DecorKind::Window: c = {-2.4f, 2.6f}; break;
+    case DecorKind::Carpet: c = {0, -6.3f}; break;
+    case DecorKind::Table: c = {-2.7f, -5.2f + size.y / 2}; break;
+    case DecorKind::Chair: c = {3.1f, -4.9f + size.y / 2}; break;
+    case DecorKind::Lamp:
+      c = hangs ? Vec2{1.4f, 6.9f - size.y / 2} : Vec2{4.5f, -4.0f + size.y / 2};
+      break;
+  }
+  t->SetLocalPosition({c.x, c.y, 0});
+  t->SetLocalScale({s, s, 1});
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> RoomDecorManager::RoomSprite(const ItemData& item) {
+  for (const std::string* key : {&item.itemObject, &item.main}) {
+    if (key->empty()) continue;
+    auto art = Resources::Load<TextureAsset>(*key);
+    if (art && art->texture) return Sprite::Create(art->texture);
+  }
+  return nullptr;
+}
+
+void RoomDecorManager::Build() {
+  for (DecorKind kind : kDecorKinds) {
+    const Slot& slot = kSlots[static_cast<int>(kind)];
+    auto* r = GameObject::Create(slot.name, transform())->AddComponent<SpriteRenderer>();
+    r->SetSortingOrder(slot.order);
+    images[static_cast<int>(kind)] = r;
+  }
+}
+
+void RoomDecorManager::OnEnable() {
+  GameStateManager::OnStateChanged().Subscribe(this, [this](GameState current, GameState last, const EventParam&) {
+    if (!roomCam) return;
+    Transform* cam = roomCam->transform();
+    if (current == GameState::InShop) DOLocalMoveY(cam, kShopCamY, timeMoveCam).SetTarget(this);
+    else if (current == GameState::Idle && last == GameState::InShop) DOLocalMoveY(cam, 0, timeMoveCam).SetTarget(this);
+  });
+  for (DecorKind kind : kDecorKinds) {
+    Apply(kind, decor::Current(kind));
+    VisitItemType(kind, [this, kind](auto* typeTag) {
+      using T = std::remove_pointer_t<decltype(typeTag)>;
+      BaseAsset<T>::OnChanged().Subscribe(this, [this, kind](T* item, std::vector<T*>) { Apply(kind, item); });
+    });
+  }
+}
+
+void RoomDecorManager::OnDisable() {
+  GameStateManager::OnStateChanged().Unsubscribe(this);
+  for (DecorKind kind : kDecorKinds)
+    VisitItemType(kind, [this](auto* typeTag) {
+      using T = std::remove_pointer_t<decltype(typeTag)>;
+      BaseAsset<T>::OnChanged().UnsubscribeAll(this);
+    });
+  Tweens::Kill(this);
+}
+
+void RoomDecorManager::Apply(DecorKind kind, ItemData* item) {
+  SpriteRenderer* r = image(kind);
+  if (!r) return;
+  _shown[static_cast<int>(kind)] = item;
+  std::shared_ptr<Sprite> sprite = item ? RoomSprite(*item) : nullptr;
+  if (item && !sprite) Log::Warning(std::string("[RoomDecorManager] no picture for ") + item->id.value_or("?"));
+  r->SetSprite(sprite);
+  if (sprite) Place(kind, r->transform(), sprite->size(), kind == DecorKind::Lamp && Hangs(*sprite));
+}
+
+}  // namespace tt
