@@ -99,6 +99,20 @@ SpanRasterizer::Target SpanRasterizer::ForSurface(SDL_Surface* surface, const SD
   return t;
 }
 
+namespace {
+
+// Wholly outside the clip (a redraw of one small rectangle passes over most of a batch's triangles).
+bool OutsideClip(const SDL_Rect& clip, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+  const float x0 = static_cast<float>(clip.x) - 1, y0 = static_cast<float>(clip.y) - 1;
+  const float x1 = static_cast<float>(clip.x + clip.w) + 1, y1 = static_cast<float>(clip.y + clip.h) + 1;
+  const float ax = a.position.x, bx = b.position.x, cx = c.position.x;
+  const float ay = a.position.y, by = b.position.y, cy = c.position.y;
+  return (ax < x0 && bx < x0 && cx < x0) || (ax > x1 && bx > x1 && cx > x1) || (ay < y0 && by < y0 && cy < y0) ||
+         (ay > y1 && by > y1 && cy > y1);
+}
+
+}  // namespace
+
 void SpanRasterizer::DrawTriangles(const Target& target, std::span<const SDL_Vertex> vertices,
                                    std::span<const int> indices, bool blend) {
   if (!target.pixels || target.clip.w <= 0 || target.clip.h <= 0) return;
@@ -106,6 +120,10 @@ void SpanRasterizer::DrawTriangles(const Target& target, std::span<const SDL_Ver
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
     int a = indices[i], b = indices[i + 1], c = indices[i + 2];
     if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
+    if (OutsideClip(target.clip, vertices[static_cast<size_t>(a)], vertices[static_cast<size_t>(b)],
+                    vertices[static_cast<size_t>(c)])) {
+      continue;
+    }
     DrawTriangle(target, vertices[static_cast<size_t>(a)], vertices[static_cast<size_t>(b)],
                  vertices[static_cast<size_t>(c)], blend);
   }
@@ -278,6 +296,7 @@ bool SpanRasterizer::DrawTexturedTriangles(const Target& t, SDL_Texture* texture
     if (ia < 0 || ib < 0 || ic < 0 || ia >= n || ib >= n || ic >= n) continue;
     const SDL_Vertex* v[3] = {&vertices[static_cast<size_t>(ia)], &vertices[static_cast<size_t>(ib)],
                               &vertices[static_cast<size_t>(ic)]};
+    if (OutsideClip(t.clip, *v[0], *v[1], *v[2])) continue;
     bool finite = true;
     for (const SDL_Vertex* p : v) finite = finite && std::isfinite(p->position.x) && std::isfinite(p->position.y);
     if (!finite) continue;
