@@ -224,6 +224,32 @@ TEST_F(RenderWorld, CanvasHooksDrawOverTheWorldInOrder) {
   EXPECT_EQ(Pixel(75, 100), kRed);
 }
 
+// Frames are drawn over the last picture where it is still the system's own: drawn over by
+// anyone else, or still, the next frame is what a full redraw gives.
+TEST_F(RenderWorld, AFrameDrawnOverTheLastStillShowsTheWholeScene) {
+  MakeCamera();
+  ShapeRenderer* box = Box("World", Color{1, 0, 0, 1}, {0, 0}, {2, 2});
+  app.Step();
+  EXPECT_EQ(Pixel(50, 100), kRed);
+  app.Step();
+  EXPECT_EQ(display->renderSystem()->lastStats().redrawnPixels, 0) << "nothing changed, nothing drawn";
+  EXPECT_EQ(Pixel(50, 100), kRed);
+  box->gameObject()->transform()->SetPosition({-1.5f, 0, 0});
+  app.Step();
+  const int64_t moved = display->renderSystem()->lastStats().redrawnPixels;
+  EXPECT_GT(moved, 0);
+  EXPECT_LT(moved, 100 * 200);
+  EXPECT_EQ(Pixel(50, 100), kBlack) << "where the box was";
+  EXPECT_EQ(Pixel(25, 100), kRed);
+  {
+    ShapeBatch b(*display->renderer());
+    b.FillRect({70, 10, 20, 20}, Color{0, 1, 0, 1});
+  }
+  app.Step();
+  EXPECT_EQ(Pixel(80, 20), kBlack) << "a draw from outside is painted over by the next frame";
+  EXPECT_EQ(Pixel(25, 100), kRed);
+}
+
 TEST_F(RenderWorld, WorldTextSitsInItsBoxAndScreenFollowsAResize) {
   MakeCamera();
   GameObject* go = GameObject::Create("Label");
