@@ -37,13 +37,16 @@ constexpr std::array<Slot, 8> kSlots{{{"Wall", -100},
                                       {"Table", -86},
                                       {"Lamp", -88}}};
 
-// A lamp whose picture starts with a cord at the top hangs; others stand.
-bool Hangs(const Sprite& sprite) {
+}  // namespace
+
+bool RoomDecorManager::LampHangs(const Sprite& sprite) {
   if (!sprite.texture()) return false;
   const PixelImage px = sprite.texture()->ReadPixels();
   if (px.empty()) return false;
   return px.At(px.width / 2, 1).a > 128;
 }
+
+namespace {
 
 // Where a picture of kind goes, by its size in units: its centre and scale.
 void Place(DecorKind kind, Transform* t, Vec2 size, bool hangs) {
@@ -127,7 +130,7 @@ void RoomDecorManager::Apply(DecorKind kind, ItemData* item) {
   std::shared_ptr<Sprite> sprite = item ? RoomSprite(*item) : nullptr;
   if (item && !sprite) Log::Warning(std::string("[RoomDecorManager] no picture for ") + item->id.value_or("?"));
   r->SetSprite(sprite);
-  if (sprite) Place(kind, r->transform(), sprite->size(), kind == DecorKind::Lamp && Hangs(*sprite));
+  if (sprite) Place(kind, r->transform(), sprite->size(), kind == DecorKind::Lamp && LampHangs(*sprite));
 }
 
 }  // namespace tt

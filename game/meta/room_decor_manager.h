@@ -34,6 +34,8 @@ class RoomDecorManager : public Component {
   ItemData* shown(DecorKind kind) const { return _shown[static_cast<int>(kind)]; }
   // The picture of an item in the room: its room picture, else its shop picture.
   static std::shared_ptr<Sprite> RoomSprite(const ItemData& item);
+  // A lamp whose picture starts with a cord at its top edge hangs from the ceiling; others stand.
+  static bool LampHangs(const Sprite& sprite);
 
   std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
