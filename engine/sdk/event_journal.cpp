@@ -113,7 +113,20 @@ void EventJournal::Pump() {
 }
 
 void EventJournal::WriteRecords(std::vector<std::function<Record()>>& batch) {
+  if (_file && _fileBytes > _o.maxFileBytes) {
+    std::fclose(_file);
+    _file = nullptr;
+    std::error_code ec;
+    std::filesystem::rename(_o.file, _o.file.string() + ".old", ec);
+  }
   if (!_file && !_fileFailed) {
+    std::error_code ec;
+    _fileBytes = std::filesystem::file_size(_o.file, ec);
+    if (ec) _fileBytes = 0;
+    if (_fileBytes > _o.maxFileBytes) {
+      std::filesystem::rename(_o.file, _o.file.string() + ".old", ec);
+      _fileBytes = 0;
+    }
     _file = std::fopen(_o.file.c_str(), "a");
     if (!_file) {
       _fileFailed = true;
@@ -129,7 +142,7 @@ void EventJournal::WriteRecords(std::vector<std::function<Record()>>& batch) {
       Log::Error(_o.tag + "event dropped: " + e.what());
       continue;
     }
-    if (_file) std::fprintf(_file, "%s\n", r.fileLine.c_str());
+    if (_file && std::fprintf(_file, "%s\n", r.fileLine.c_str()) > 0) _fileBytes += r.fileLine.size() + 1;
     if (_o.endpoint && r.upload) {
       _queue.push_back({_nextId++, std::move(*r.upload)});
       queued = true;

@@ -36,6 +36,8 @@ class EventJournal {
     size_t maxBatch = 25;
     // Records waiting for the worker; past this a burst is dropped rather than held in memory.
     size_t maxIncoming = 20000;
+    // Past this size the journal moves to <file>.old (replacing an older one) and starts again.
+    uintmax_t maxFileBytes = 8u << 20;
     double firstBackoff = 2;
     double maxBackoff = 300;
     // Seconds on a monotonic clock; tests step their own.
@@ -78,6 +80,7 @@ class EventJournal {
 
   mutable std::mutex _pumpMutex;  // everything below
   FILE* _file = nullptr;
+  uintmax_t _fileBytes = 0;
   bool _fileFailed = false;
   struct Queued {
     uint64_t id;

@@ -101,6 +101,20 @@ TEST_F(AppTest, BatchesSurviveAFailingCollectorAndAreSentOnce) {
   EXPECT_EQ(lines, 25);
 }
 
+TEST_F(AppTest, TheJournalFileStaysBounded) {
+  EventJournal::Options o;
+  o.file = app.dataDir() / "big.jsonl";
+  o.maxFileBytes = 1000;
+  o.startWorker = false;
+  EventJournal journal(o);
+  for (int i = 0; i < 300; ++i) journal.Add([i] { return EventJournal::Record{"{\"n\":" + std::to_string(i) + "}", std::nullopt}; });
+  journal.Pump();
+  for (int i = 0; i < 300; ++i) journal.Add([] { return EventJournal::Record{"{\"n\":1}", std::nullopt}; });
+  journal.Pump();
+  EXPECT_TRUE(std::filesystem::exists(app.dataDir() / "big.jsonl.old"));
+  EXPECT_LT(std::filesystem::file_size(o.file), 4000u);
+}
+
 TEST_F(AppTest, ADamagedQueueFileLosesOnlyItsBadLines) {
   auto queue = app.dataDir() / "q.jsonl";
   std::ofstream(queue) << "{\"id\":1,\"event\":{\"n\":1}}\n\x01garbage\n{\"id\":\"x\"}\n{\"id\":2,\"event\":{\"n\":2}}\n";
