@@ -156,7 +156,9 @@ Sequence MusicManager::DOLoad(LoadDone actionOnDone, std::string fileId, bool au
   FileExtend::Result<AudioClip> onLoaded = [result](std::shared_ptr<AudioClip> c, FileStatus s) { *result = {std::move(c), s}; };
   Sequence get = FileExtend::DOGetRes<AudioClip>(std::move(onLoaded), kTrackFolder + fileId);
   co_await std::move(get);
-  auto [clip, status] = *result;
+  // Named copies, not a structured binding: clang (the browser build's compiler) cannot capture those.
+  std::shared_ptr<AudioClip> clip = result->first;
+  const FileStatus status = result->second;
   if (status != FileStatus::Success || !clip) {
     Log::Warning("[MusicManager] Load: " + std::string(kTrackFolder) + fileId + " " + std::string(EnumName(status)));
     if (actionOnDone) actionOnDone(nullptr, status == FileStatus::Success ? FileStatus::Fail : status);
@@ -184,7 +186,9 @@ Sequence MusicManager::DOPlay(std::string fileName, bool autoPlay, Done onDone) 
   FileExtend::Result<AudioClip> onLoaded = [result](std::shared_ptr<AudioClip> c, FileStatus s) { *result = {std::move(c), s}; };
   Sequence get = FileExtend::DOGetRes<AudioClip>(std::move(onLoaded), fileName);
   co_await std::move(get);
-  auto [clip, status] = *result;
+  // Named copies, not a structured binding: clang (the browser build's compiler) cannot capture those.
+  std::shared_ptr<AudioClip> clip = result->first;
+  const FileStatus status = result->second;
   if (status != FileStatus::Success || !clip) {
     Log::Warning("[MusicManager] DoPlay: " + fileName + " " + std::string(EnumName(status)));
     Report(onDone, false);

@@ -470,7 +470,7 @@ void UIGameOver::ShowResult(bool isWin) {
   const int level = user ? user->level : 0;
   const int gold = GoldEarn();
   SetShown(coinsRow.get(), isWin);
-  const std::string caption = Tr("base_LevelCaps", std::to_string(level + 1));
+  const std::string caption = Tr("base_LevelCaps", std::to_string(int64_t{level} + 1));
   if (txtLevel) txtLevel->text = caption;
   if (_loseLevel) _loseLevel->text = caption;
   if (txtCoin) txtCoin->text = isWin ? "+" + std::to_string(gold) : "0";
@@ -663,6 +663,8 @@ void UIGameOver::OnSliderValue(const EventParam& data) {
 
 void UIGameOver::PlayCoinEffect(int amount) {
   CoinManager::Add(amount);
+  // A claimed reward is kept at once, not only at the next result screen or on quit.
+  DataManager::Save(false);
   if (UICoinBar* bar = UICoinBar::instance(); bar && x5Button) bar->FlyCoins(x5Button->transform(), amount);
 }
 
@@ -842,7 +844,7 @@ void UIGameOver::PassLevelWhenQuitAppOrPressShop() {
         !asset->allStories[size_t(user->currentStory)])
       throw std::out_of_range("no premium story " + std::to_string(user->currentStory));
     const auto& story = *asset->allStories[size_t(user->currentStory)];
-    if (user->selectedPremiumLevel + 1 == int(story.premiumLevels.size()) && !user->isInPremiumProgress) {
+    if (int64_t{user->selectedPremiumLevel} + 1 == int64_t(story.premiumLevels.size()) && !user->isInPremiumProgress) {
       rebornCount = 0;
       user->selectedStory = -1;
       user->selectedPremiumLevel = -1;

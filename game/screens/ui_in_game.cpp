@@ -1,6 +1,7 @@
 #include "game/screens/ui_in_game.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
@@ -305,9 +306,10 @@ void UIInGame::OnLevelLoaded(const EventParam& data) {
   isListOptionCreated = true;
   UserData* user = DataManager::UserData();
   if (!user) return;
-  int current = 0;
+  // 64-bit: the saved progress is outside input and may sit at the int limit.
+  int64_t current = 0;
   if (mode == PlayMode::DOP) {
-    current = (user->selectedDopLevel == -1 ? user->dopLevel : user->selectedDopLevel) + 1;
+    current = int64_t{user->selectedDopLevel == -1 ? user->dopLevel : user->selectedDopLevel} + 1;
   } else {
     if (const Steps* step = StepsOf(data); step && optionsSelections && optionButtonTemplate) {
       for (const OptionData& option : step->optionDatas) {
@@ -322,8 +324,8 @@ void UIInGame::OnLevelLoaded(const EventParam& data) {
         }
       }
     }
-    current = user->isInPremiumProgress ? user->selectedPremiumLevel + 1
-                                        : (user->selectedLevel == -1 ? user->level : user->selectedLevel) + 1;
+    current = int64_t{user->isInPremiumProgress ? user->selectedPremiumLevel
+                                                : (user->selectedLevel == -1 ? user->level : user->selectedLevel)} + 1;
   }
   if (currentLevel) currentLevel->text = std::to_string(current);
   if (nextlevel) nextlevel->text = std::to_string(current + 1);

@@ -1,6 +1,7 @@
 #include "game/screens/ui_main_screen.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
@@ -258,7 +259,7 @@ void UIMainScreen::Refresh() {
   if (handTut)
     if (auto* pulse = handTut->GetComponent<UIPulse>()) pulse->Play(0.9f);
   RefreshUnlockables();
-  if (levelText) levelText->text = Tr("base_Level", std::to_string(user->level + 1));
+  if (levelText) levelText->text = Tr("base_Level", std::to_string(int64_t{user->level} + 1));
   RefreshShopNotice();
   RefreshLuckyNotice();
 }

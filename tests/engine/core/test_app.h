@@ -17,19 +17,32 @@ inline std::filesystem::path TempFolder(const std::string& name) {
   return dir;
 }
 
-inline AppConfig TestConfig(const std::string& name) {
+inline AppConfig TestConfigIn(const std::filesystem::path& dir) {
   AppConfig c;
-  c.dataDir = TempFolder(name);
+  c.dataDir = dir;
   c.logToStderr = false;
   c.fixedStep = 1.0 / 60.0;
   return c;
 }
 
+inline AppConfig TestConfig(const std::string& name) { return TestConfigIn(TempFolder(name)); }
+
+// Removes a test's data folder once everything declared after it (the App, which saves on quit)
+// has gone, so no run leaves folders behind.
+struct RemovedFolder {
+  std::filesystem::path path;
+  ~RemovedFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
 class AppTest : public ::testing::Test {
  protected:
   // Declared before the App so components may still write to it while the App tears down.
   std::vector<std::string> log;
-  App app{TestConfig(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+  RemovedFolder folder{TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+  App app{TestConfigIn(folder.path)};
 };
 
 }  // namespace tt::test

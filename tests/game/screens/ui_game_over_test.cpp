@@ -1,8 +1,11 @@
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/sdk/crash_reporter.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
+#include "game/data/game_data_codec.h"
 #include "tests/game/screens/screens_fixture.h"
 
 namespace tt {
@@ -128,6 +131,18 @@ TEST_F(GameOverTest, TheGameIsSavedWhenTheButtonsShowAndTheContinueButtonComesLa
   EXPECT_EQ(TextAt("Canvas/GameOver/Win/Card/Level"), "LEVEL 7");
   Run(3.0);
   EXPECT_TRUE(Shown("Canvas/GameOver/Win/Card/BtnContinue"));
+}
+
+TEST_F(GameOverTest, AClaimedRewardIsOnDiskAtOnce) {
+  Win(1, 10);  // the buttons show, and the result so far is saved
+  SliderAt(0.5f);
+  gameOver->Ins_BtnClaim();
+  std::ifstream in(app.dataDir() / "GameData.gd", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::string error;
+  auto saved = GameDataCodec::Decode(bytes, error);
+  ASSERT_TRUE(saved) << error;
+  EXPECT_EQ(saved->user->coin, coinsNow()) << "a kill right after the claim keeps the claimed coins";
 }
 
 TEST_F(GameOverTest, ContinueRoutesOnAndAsksForAnInterstitialOnTheWay) {

@@ -8,19 +8,20 @@
 #include "game/util/background_loop.h"
 #include "game/util/color_extend.h"
 #include "game/util/gradient_texture.h"
+#include "tests/engine/core/test_app.h"
 
 namespace tt {
 namespace {
 
-AppConfig Config() {
-  AppConfig c;
-  c.dataDir = std::filesystem::temp_directory_path() / ("taletap-color-" + std::to_string(::getpid()));
-  c.logToStderr = false;
-  return c;
-}
+// A game in its own folder, removed once the game has quit.
+struct ColorTestGame {
+  test::RemovedFolder folder{test::TempFolder("color")};
+  App app{test::TestConfigIn(folder.path)};
+};
 
 TEST(ColorExtend, HexStringsAndRichTextMarkup) {
-  App app(Config());
+  ColorTestGame game;
+  App& app = game.app;
   EXPECT_EQ(ColorExtend::ConverterColor({1, 0.5f, 0, 1}, 255), "FF8000FF");
   EXPECT_EQ(ColorExtend::ConverterColor({1, 1, 1, 1}, 0), "FFFFFF00") << "alpha comes from the argument";
   EXPECT_EQ(ColorExtend::ConvertStringColor("x2", {0, 0, 1, 0.2f}), "<color=#0000FFFF>x2</color>");
@@ -37,7 +38,8 @@ TEST(ColorExtend, AlphaHelpersTreatNegativeAsOpaque) {
 }
 
 TEST(ColorExtend, RendererColoursAndGradientTween) {
-  App app(Config());
+  ColorTestGame game;
+  App& app = game.app;
   GameObject* obj = GameObject::Create("Bg");
   auto* sprite = obj->AddComponent<SpriteRenderer>();
   EXPECT_FLOAT_EQ(ColorExtend::SetAlpha(sprite, 0.5f).a, 0.5f);
@@ -54,7 +56,8 @@ TEST(ColorExtend, RendererColoursAndGradientTween) {
 }
 
 TEST(BackgroundLoop, ScrollsWithGameTimeAndRestoresOnDisable) {
-  App app(Config());
+  ColorTestGame game;
+  App& app = game.app;
   GameObject* obj = GameObject::Create("Floor");
   auto* mesh = obj->AddComponent<MeshRenderer>();
   mesh->material()->SetMainTextureOffset({0.3f, 0});
