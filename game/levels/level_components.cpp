@@ -10,6 +10,8 @@
 #include "engine/core/log.h"
 #include "engine/physics/collider2d.h"
 #include "engine/render/sprite.h"
+#include "game/levels/dop_drag_level.h"
+#include "game/levels/dop_drag_tut.h"
 #include "game/levels/level_base.h"
 #include "game/levels/level_reports.h"
 
@@ -82,6 +84,26 @@ C* AddCollider(GameObject& obj, const json& f) {
   return c;
 }
 
+std::string Name(const json& f, const char* key) {
+  auto it = f.find(key);
+  return it != f.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Component* MakeDragLevel(GameObject& obj, const json& f, const AssetBuildContext& ctx) {
+  const std::string where = ctx.asset.key() + ": " + obj.name() + ": DOPDragLevel";
+  auto* level = obj.AddComponent<DOPDragLevel>();
+  const int type = f.value("dragType", 0);
+  if (type != 0 && type != 1) Log::Warning(where + ": unknown dragType " + std::to_string(type) + "; dragging anywhere");
+  level->dragType = type == 1 ? DragType::ToIdentifyPos : DragType::ToAnyWhere;
+  level->distanceFromRootToPassLevel = Number(f, "distanceFromRootToPassLevel", level->distanceFromRootToPassLevel);
+  level->distanceToTargetToPassLevel = Number(f, "distanceToTargetToPassLevel", level->distanceToTargetToPassLevel);
+  if (auto h = Name(f, "hideID"); !h.empty()) level->hideID = h;
+  level->objectToDragName = Name(f, "objectToDrag");
+  level->targetName = Name(f, "targetTf");
+  if (auto it = f.find("points"); it != f.end()) level->pointNames = Names(*it, where, "camera");
+  return level;
+}
+
 }  // namespace
 
 LevelBase* AddLevelBase(GameObject& obj, const json& f, const std::string& where) {
@@ -132,6 +154,10 @@ LevelBase* AddLevelBase(GameObject& obj, const json& f, const std::string& where
 
 void RegisterLevelComponents() {
   AssetTypes::RegisterComponent("LevelBase", MakeLevelBase);
+  AssetTypes::RegisterComponent("DOPDragLevel", MakeDragLevel);
+  AssetTypes::RegisterComponent("DOPDragTut", [](GameObject& obj, const json&, const AssetBuildContext&) {
+    return static_cast<Component*>(obj.AddComponent<DOPDragTut>());
+  });
   AssetTypes::RegisterComponent("BoxCollider2D", [](GameObject& obj, const json& f, const AssetBuildContext&) {
     auto* c = AddCollider<BoxCollider2D>(obj, f);
     if (auto it = f.find("size"); it != f.end()) c->size = ReadVec2(*it, c->size);
