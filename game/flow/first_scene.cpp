@@ -23,6 +23,8 @@
 #include "game/flow/ui_load_game.h"
 #include "game/levels/battle_scene.h"
 #include "game/levels/level_components.h"
+#include "game/meta/get_random_gift.h"
+#include "game/meta/reward_pop_up.h"
 #include "game/meta/ui_popup_skin.h"
 #include "game/screens/screen_features.h"
 #include "game/screens/ui_coin_bar.h"
@@ -107,6 +109,8 @@ void BuildFirstScene(Scene&) {
   UIPause* pause = UIPause::Create(screens);
   UIGameOver* gameOver = UIGameOver::Create(screens);
   UIPopupSkin* shop = UIPopupSkin::Create(screens);
+  RewardPopUp::Create(screens);
+  GameObject::Create("GetRandomGift", &screens)->AddComponent<GetRandomGift>();
   UICoinBar* coinBar = UICoinBar::Create(screens);
   // The in-game screen keeps a full-screen catcher behind its buttons; touches on it start play.
   if (GameObject* panel = inGame->touchPanel.get()) panel->AddComponent<TouchPanelEventScript>();
@@ -137,6 +141,7 @@ void BuildFirstScene(Scene&) {
   flow->coinScreen = coinBar;
   flow->shopScreen = shop->anim;
   ScreenFeatures::Current().shop = true;
+  ScreenFeatures::Current().randomGift = true;
 }
 
 }  // namespace tt

@@ -1,0 +1,170 @@
+#include "game/meta/reward_pop_up.h"
+
+#include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/bus/event_dispatcher_extension.h"
+#include "game/data/coin_manager.h"
+#include "game/meta/meta_ads.h"
+#include "game/meta/meta_kit.h"
+#include "game/ui/ui_builder.h"
+#include "game/util/saturating.h"
+
+namespace tt {
+
+namespace {
+
+using namespace meta_kit;
+
+struct PopupStatics {
+  RewardPopUp* instance = nullptr;
+};
+PopupStatics& S() { return App::Current().Statics<PopupStatics>(); }
+
+// Coins added with the balance held at the int32 bounds.
+int32_t Tripled(int32_t amount) {
+  int32_t out = 0;
+  for (int i = 0; i < RewardPopUp::kTriple; ++i) out = SaturatingAdd(out, amount);
+  return out;
+}
+
+}  // namespace
+
+RewardPopUp* RewardPopUp::instance() { return S().instance; }
+
+RewardPopUp* RewardPopUp::Create(Transform& canvas) {
+  UIAnimation* anim = PopupPanel("RewardPopup", canvas);
+  Transform* root = anim->transform();
+  Image* dim = UIBuilder::RoundedImage("Dim", root, {0, 0}, Theme::Overlay, 0);
+  static_cast<RectTransform*>(dim->transform())->Stretch();
+  RectTransform* card = UIBuilder::Card("Card", root, {820, 900});
+  RectTransform* titleRt = UIBuilder::CreateRect("Title", card, {720, 110});
+  UIBuilder::Place(titleRt, {0.5f, 1}, {0.5f, 1}, {0, -50});
+  Localize(UIBuilder::Label("Text", titleRt, "", Theme::FontTitle, Theme::Ink, TextAnchor::MiddleCenter, true,
+                            Theme::DisplayFont),
+           "base_Congratulations");
+  Image* glow = UIBuilder::RoundedImage("Glow", card, {380, 380}, Theme::Yellow.light, 190);
+  glow->shape = ImageShape::Ellipse;
+  glow->raycastTarget = false;
+  UIBuilder::Place(static_cast<RectTransform*>(glow->transform()), {0.5f, 1}, {0.5f, 0.5f}, {0, -360});
+  Image* picture = Icon("Picture", card, "icons/gift", {300, 300});
+  UIBuilder::Place(static_cast<RectTransform*>(picture->transform()), {0.5f, 1}, {0.5f, 0.5f}, {0, -360});
+  RectTransform* amountRt = UIBuilder::CreateRect("Amount", card, {600, 90});
+  UIBuilder::Place(amountRt, {0.5f, 1}, {0.5f, 0.5f}, {0, -590});
+  Text* amount = UIBuilder::Label("Text", amountRt, "", Theme::FontHeading, Theme::Ink);
+
+  Button* claim = Pill("BtnClaim", card, "base_Claim", Theme::Green, {340, Theme::ButtonHeight});
+  UIBuilder::Place(claim->rectTransform(), {0.5f, 0}, {1, 0}, {-15, 60});
+  Button* triple = UIBuilder::PillButton("BtnX3", card, "", Theme::Orange, {340, Theme::ButtonHeight});
+  UIBuilder::Place(triple->rectTransform(), {0.5f, 0}, {0, 0}, {15, 60});
+  Transform* face = triple->transform()->Find("Face") ? triple->transform()->Find("Face") : triple->transform();
+  Image* video = Icon("Video", face, "icons/ads", {60, 60});
+  UIBuilder::Place(static_cast<RectTransform*>(video->transform()), {0, 0.5f}, {0, 0.5f}, {24, 0});
+  if (Text* label = UIBuilder::ButtonLabel(triple)) {
+    label->text = "x" + std::to_string(kTriple);
+    auto* lrt = static_cast<RectTransform*>(label->transform());
+    lrt->SetOffsetMin({lrt->offsetMin().x + 60, lrt->offsetMin().y});
+  }
+
+  auto* popup = anim->gameObject()->AddComponent<RewardPopUp>();
+  S().instance = popup;
+  popup->anim = anim;
+  popup->rewardImg = picture;
+  popup->rewardTxtValue = amount;
+  popup->claimRewardBtn = claim;
+  popup->x2RewardBtn = triple;
+  claim->onClick.AddListener(popup, [popup] {
+    if (popup->luckyType == 3) popup->HandleClaimRandomGift();
+  });
+  triple->onClick.AddListener(popup, [popup] { popup->Ins_BtnX2Click(); });
+  // Rewards can arrive while the popup is hidden (its object inactive): it listens for its life.
+  EventDispatcherExtension::RegisterListener(popup, EventID::OnShowRewardPopup,
+                                             Callback::Of(popup, &RewardPopUp::OnShowRewardPopup));
+  popup->_listening = true;
+  return popup;
+}
+
+void RewardPopUp::OnDestroy() {
+  if (_listening)
+    EventDispatcherExtension::RemoveListener(this, EventID::OnShowRewardPopup,
+                                             Callback::Of(this, &RewardPopUp::OnShowRewardPopup));
+  if (S().instance == this) S().instance = nullptr;
+}
+
+void RewardPopUp::OnShowRewardPopup(const EventParam& data) {
+  _randomGift.reset();
+  luckyType = -1;
+  if (const RandomGift* gift = data.TryGet<RandomGift>()) {
+    _randomGift = *gift;
+    luckyType = 3;
+  }
+  Configure();
+  if (anim) anim->Show();
+}
+
+void RewardPopUp::Configure() {
+  if (!_randomGift) return;
+  const RandomGift& gift = *_randomGift;
+  const bool coins = gift.rewardsTypes == LuckyRewardsTypes::Coins;
+  if (rewardImg) {
+    rewardImg->sprite = Art(gift.rewardSpriteIcon);
+    rewardImg->preserveAspect = true;
+    rewardImg->color = rewardImg->sprite ? Color::White() : Theme::Coin;
+  }
+  if (rewardTxtValue) {
+    rewardTxtValue->text = std::to_string(gift.rewardAmount);
+    rewardTxtValue->gameObject()->SetActive(coins);
+  }
+  SetShown(x2RewardBtn.get(), coins);
+  // Alone, the claim button stands in the middle; beside the tripling button, to its left.
+  if (claimRewardBtn)
+    UIBuilder::Place(claimRewardBtn->rectTransform(), {0.5f, 0}, {coins ? 1.f : 0.5f, 0}, {coins ? -15.f : 0.f, 60});
+}
+
+void RewardPopUp::Hide() {
+  if (anim) anim->Hide();
+}
+
+void RewardPopUp::HandleClaimRandomGift() {
+  if (!_randomGift) return;
+  const RandomGift gift = *_randomGift;
+  _randomGift.reset();
+  EventDispatcherExtension::PostEvent(this, EventID::OnClaimGiftBox, gift);
+  DecorKind kind{};
+  if (gift.rewardsTypes == LuckyRewardsTypes::Coins) {
+    CoinManager::Add(gift.rewardAmount, rewardImg ? rewardImg->transform() : nullptr);
+  } else if (DecorKindOf(gift.rewardsTypes, &kind) && gift.item) {
+    gift.item->isUnlocked = true;
+    decor::SetCurrent(kind, gift.item);
+    DataManager::Save(true);
+  }
+  Hide();
+}
+
+void RewardPopUp::Ins_BtnX2Click() {
+  if (!_randomGift || _randomGift->rewardsTypes != LuckyRewardsTypes::Coins) return;
+  // Taken now: the popup closes while the video plays; a watched video triples the coins.
+  const int32_t amount = _randomGift->rewardAmount;
+  _randomGift.reset();
+  WeakRef<RewardPopUp> self(this);
+  MetaAds::ShowVideoReward(
+      [self, amount](int adEvent) {
+        if (adEvent == MetaAds::kShowSuccess) {
+          const int32_t tripled = Tripled(amount);
+          if (self && self->rewardTxtValue) self->rewardTxtValue->text = std::to_string(tripled);
+          if (self) EventDispatcherExtension::PostEvent(self.get(), EventID::OnX2Coin, tripled);
+          CoinManager::Add(tripled, self && self->rewardImg ? self->rewardImg->transform() : nullptr);
+        } else {
+          // A video that was not watched leaves the plain reward, never nothing.
+          CoinManager::Add(amount);
+        }
+        MetaAds::ShowNotice(adEvent);
+      },
+      "x2_lucky_coin", "default");
+  Hide();
+}
+
+}  // namespace tt
