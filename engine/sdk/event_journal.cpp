@@ -78,14 +78,15 @@ void EventJournal::WorkerLoop() {
   while (!_stop) {
     lock.unlock();
     Pump();
-    lock.lock();
-    if (_stop || !_incoming.empty()) continue;
-    // Sleep until new records come, or until the next upload attempt is due.
+    // Sleep until new records come, or until the next upload attempt is due. Read before taking
+    // _mutex again: Pump takes the two locks in the other order.
     double wait = 3600;
     {
       std::lock_guard pl(_pumpMutex);
       if (!_queue.empty()) wait = std::max(0.05, _nextAttempt - _o.now());
     }
+    lock.lock();
+    if (_stop || !_incoming.empty()) continue;
     _wake.wait_for(lock, std::chrono::duration<double>(wait));
   }
 }

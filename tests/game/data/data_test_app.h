@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +37,11 @@ inline AppConfig DataTestConfig() {
 class TestGame {
  public:
   TestGame() : _app(std::make_unique<App>(DataTestConfig())), app(*_app), dir(app.dataDir()) {
-    app.logger().AddListener([this](const LogLine& l) { log.push_back(l); });
+    // Workers log too, so lines come in under a lock.
+    app.logger().AddListener([this](const LogLine& l) {
+      std::lock_guard lock(logMutex);
+      log.push_back(l);
+    });
   }
   ~TestGame() {
     _app.reset();
@@ -47,6 +52,7 @@ class TestGame {
   TestGame& operator=(const TestGame&) = delete;
 
   std::vector<LogLine> log;  // declared before the App, which may log while it tears down
+  mutable std::mutex logMutex;
 
  private:
   std::unique_ptr<App> _app;
@@ -60,12 +66,14 @@ class DataTest : public ::testing::Test {
  protected:
   // Lines containing text, at the given level or any.
   int LogCount(const std::string& text, std::optional<LogLevel> level = std::nullopt) const {
+    std::lock_guard lock(game.logMutex);
     int n = 0;
     for (const LogLine& l : log)
       if (l.text.find(text) != std::string::npos && (!level || l.level == *level)) ++n;
     return n;
   }
   std::string LogText() const {
+    std::lock_guard lock(game.logMutex);
     std::string all;
     for (const LogLine& l : log) all += l.text + "\n";
     return all;
