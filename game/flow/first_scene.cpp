@@ -29,6 +29,7 @@
 #include "game/screens/screen_features.h"
 #include "game/screens/ui_coin_bar.h"
 #include "game/screens/ui_game_over.h"
+#include "game/screens/ui_dop_level_selection.h"
 #include "game/screens/ui_gdpr_consent.h"
 #include "game/screens/ui_in_game.h"
 #include "game/screens/ui_main_screen.h"
@@ -142,6 +143,14 @@ void BuildFirstScene(Scene&) {
   flow->shopScreen = shop->anim;
   ScreenFeatures::Current().shop = true;
   ScreenFeatures::Current().randomGift = true;
+  UIDOPLevelSelection::Create(screens);
+  ScreenFeatures::Current().dopMode = true;
+  ScreenFeatures::Current().openDopSelection = [] {
+    if (UIDOPLevelSelection* s = UIDOPLevelSelection::Instance()) {
+      s->Show();
+      s->FillData();
+    }
+  };
 }
 
 }  // namespace tt
