@@ -31,6 +31,7 @@
 #include "game/screens/ui_game_over.h"
 #include "game/screens/ui_dop_level_selection.h"
 #include "game/screens/ui_gdpr_consent.h"
+#include "game/screens/ui_special_level_selection.h"
 #include "game/screens/ui_in_game.h"
 #include "game/screens/ui_main_screen.h"
 #include "game/screens/ui_pause.h"
@@ -145,6 +146,13 @@ void BuildFirstScene(Scene&) {
   ScreenFeatures::Current().randomGift = true;
   UIDOPLevelSelection::Create(screens);
   ScreenFeatures::Current().dopMode = true;
+  UISpecialLevelSelection::Create(screens);
+  ScreenFeatures::Current().openPremiumSelection = [] {
+    if (UISpecialLevelSelection* s = UISpecialLevelSelection::Instance()) {
+      s->Show();
+      s->FillData();
+    }
+  };
   ScreenFeatures::Current().openDopSelection = [] {
     if (UIDOPLevelSelection* s = UIDOPLevelSelection::Instance()) {
       s->Show();

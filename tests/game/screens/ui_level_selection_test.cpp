@@ -3,6 +3,7 @@
 #include "engine/ui/image.h"
 #include "game/data/level_catalogs.h"
 #include "game/screens/ui_dop_level_selection.h"
+#include "game/screens/ui_special_level_selection.h"
 #include "game/ui/ui_toast.h"
 #include "tests/game/screens/screens_fixture.h"
 
@@ -77,6 +78,92 @@ TEST_F(DopSelectionTest, ATapReplaysPlaysTheFrontierOrSaysItIsLocked) {
   EXPECT_EQ(user().selectedDopLevel, 2);
   EXPECT_EQ(selected.size(), 2u);
   EXPECT_EQ(UIToast::toastType(), ToastType::Error);
+}
+
+}  // namespace
+}  // namespace tt
+
+namespace tt {
+namespace {
+
+class SpecialSelectionTest : public test::ScreensTest {
+ protected:
+  SpecialSelectionTest() {
+    selection = UISpecialLevelSelection::Create(*canvas->transform());
+    GameStateManager::Idle();
+    selection->Show();
+    selection->FillData();
+    Run(1);
+  }
+  static std::string Story(int i) { return "Canvas/SpecialLevelSelection/Card/Stories/Story_" + std::to_string(i); }
+  std::string Level(int i) const {
+    return "Canvas/SpecialLevelSelection/Levels/Card/Stages/" + Catalog()[1]->storyName + " button " + std::to_string(i);
+  }
+  static const std::vector<std::shared_ptr<PremiumStory>>& Catalog() { return DataManager::PremiumAsset()->allStories; }
+
+  UISpecialLevelSelection* selection = nullptr;
+};
+
+TEST_F(SpecialSelectionTest, ALockedStoryOpensOnlyAfterItsVideo) {
+  ASSERT_GE(Catalog().size(), 2u);
+  ASSERT_FALSE(user().isStoryUnlocked[1]);
+  EXPECT_TRUE(Shown(Story(1) + "/AdsIcon"));
+  ads.videoOutcome = ScreenAds::kShowNotAvailable;
+  Tap(Story(1));
+  ASSERT_EQ(ads.videos.size(), 1u);
+  EXPECT_EQ(ads.videos[0].placement, "unlock_premium_story_" + Catalog()[1]->storyName);
+  EXPECT_EQ(ads.videos[0].item, "default");
+  EXPECT_EQ(ads.notices, (std::vector<int>{ScreenAds::kShowNotAvailable}));
+  EXPECT_FALSE(user().isStoryUnlocked[1]);
+  EXPECT_EQ(user().selectedStory, -1);
+
+  ads.videoOutcome = ScreenAds::kShowSuccess;
+  Tap(Story(1));
+  Run(1);
+  EXPECT_TRUE(user().isStoryUnlocked[1]);
+  EXPECT_EQ(user().selectedStory, 1);
+  EXPECT_EQ(user().currentStory, 1);
+  EXPECT_FALSE(Shown(Story(1) + "/AdsIcon"));
+  ASSERT_EQ(selection->levelButtons.size(), Catalog()[1]->premiumLevels.size());
+  EXPECT_EQ(selection->storyTitle->text, Catalog()[1]->storyName);
+  EXPECT_TRUE(Shown(Level(0)));
+  // Opened again: no second video.
+  selection->HideListLevel();
+  Run(1);
+  EXPECT_EQ(user().selectedStory, -1);
+  EXPECT_TRUE(selection->levelButtons.empty());
+  Tap(Story(1));
+  EXPECT_EQ(ads.videos.size(), 2u);
+  EXPECT_EQ(user().selectedStory, 1);
+}
+
+TEST_F(SpecialSelectionTest, StoryLevelsOpenUpToTheStorysProgress) {
+  EXPECT_EQ(SelectPremiumStoryButton::ProgressText(3, 6), "50 %");
+  EXPECT_EQ(SelectPremiumStoryButton::ProgressText(1, 3), "33 %");
+  user().isStoryUnlocked[1] = true;
+  user().premiumLevels[1] = 1;
+  user().currentStory = 1;
+  selection->FillData();
+  const int n = static_cast<int>(Catalog()[1]->premiumLevels.size());
+  EXPECT_EQ(TextAt(Story(1) + "/Progress/Text"), SelectPremiumStoryButton::ProgressText(1, n));
+  Tap(Story(1));
+  Run(1);
+  ASSERT_GE(n, 3);
+  EXPECT_EQ(TextAt(Level(0)), "1");
+  EXPECT_EQ(TextAt(Level(1)), "2");
+  EXPECT_EQ(TextAt(Level(2)), "");
+  Tap(Level(2));  // past the progress: a notice, nothing starts
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle);
+  EXPECT_EQ(UIToast::toastType(), ToastType::Notification);
+  DataManager::flags().playMode = PlayMode::DOP;
+  Tap(Level(1));
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::LoadGame);
+  EXPECT_EQ(user().selectedPremiumLevel, 1);
+  EXPECT_TRUE(user().isInPremiumProgress);
+  EXPECT_TRUE(DataManager::flags().startPremiumFromLevelSelect);
+  EXPECT_EQ(DataManager::flags().playMode, PlayMode::ABChoice);
+  Run(1);
+  EXPECT_EQ(selection->Status(), UIAnimStatus::IsHide);
 }
 
 }  // namespace

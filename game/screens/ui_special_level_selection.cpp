@@ -1,0 +1,387 @@
+#include "game/screens/ui_special_level_selection.h"
+
+#include <cmath>
+
+#include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/bus/event_dispatcher_extension.h"
+#include "game/bus/game_state_manager.h"
+#include "game/data/data_manager.h"
+#include "game/data/level_catalogs.h"
+#include "game/data/user_data.h"
+#include "game/screens/screen_ads.h"
+#include "game/screens/screen_kit.h"
+#include "game/ui/ui_builder.h"
+#include "game/ui/ui_toast.h"
+#include "game/util/object_pool.h"
+
+namespace tt {
+
+namespace {
+struct SpecialSelectionStatics {
+  UISpecialLevelSelection* instance = nullptr;
+};
+SpecialSelectionStatics& S() { return App::Current().Statics<SpecialSelectionStatics>(); }
+
+constexpr Color kUnlockedLook = Theme::Green.face;
+constexpr Color kCurrentLook = Theme::Orange.face;
+constexpr Color kLockedLook = Theme::Grey.face;
+
+// A story's slot in the player record; -1 when the catalog gives an index the record cannot hold.
+int Slot(const PremiumStory* story) {
+  if (!story || story->index < 0 || story->index >= PremiumStory::kMaxStories) return -1;
+  return story->index;
+}
+
+int Progress(const PremiumStory* story) {
+  const UserData* u = DataManager::UserData();
+  const int slot = Slot(story);
+  return u && slot >= 0 ? u->premiumLevels[static_cast<size_t>(slot)] : 0;
+}
+
+template <class T>
+void Find(WeakRef<T>& ref, Transform* root, const char* path) {
+  if (ref) return;
+  if (Transform* t = root->Find(path)) ref = t->GetComponent<T>();
+}
+void FindObject(WeakRef<GameObject>& ref, Transform* root, const char* path) {
+  if (ref) return;
+  if (Transform* t = root->Find(path)) ref = t->gameObject();
+}
+
+Image* Face(RectTransform* rt, Color outline) {
+  Image* face = rt->gameObject()->AddComponent<Image>();
+  face->shape = ImageShape::RoundedRect;
+  face->cornerRadius = Theme::RadiusPanel;
+  face->color = Theme::Card;
+  face->outlineWidth = 6;
+  face->outlineColor = outline;
+  rt->gameObject()->AddComponent<Button>()->SetTargetGraphic(face);
+  return face;
+}
+
+Text* Caption(const char* name, Transform* parent, Vec2 size, Vec2 at, int font) {
+  RectTransform* rt = UIBuilder::CreateRect(name, parent, size);
+  UIBuilder::Place(rt, {0.5f, 0}, {0.5f, 0}, at);
+  Text* t = UIBuilder::Label("Text", rt, "", font, Theme::Ink, TextAnchor::MiddleCenter, true);
+  t->raycastTarget = false;
+  return t;
+}
+
+GameObject* BuildStoryTemplate(Transform* parent) {
+  RectTransform* rt = UIBuilder::CreateRect("StoryTemplate", parent, {400, 470});
+  Face(rt, Theme::Purple.face);
+  Image* avatar = UIBuilder::RoundedImage("Avatar", rt, {300, 300}, Color::White(), Theme::RadiusPanel);
+  avatar->preserveAspect = true;
+  avatar->raycastTarget = false;
+  UIBuilder::Place(static_cast<RectTransform*>(avatar->transform()), {0.5f, 1}, {0.5f, 1}, {0, -16});
+  Caption("Name", rt, {380, 60}, {0, 80}, Theme::FontCaption);
+  RectTransform* bar = UIBuilder::CreateRect("Progress", rt, {320, 44});
+  UIBuilder::Place(bar, {0.5f, 0}, {0.5f, 0}, {0, 22});
+  UIBuilder::RoundedImage("Track", bar, {320, 44}, Theme::Grey.face, 22)->raycastTarget = false;
+  Image* fill = UIBuilder::RoundedImage("Fill", bar, {320, 44}, Theme::Green.face, 22);
+  fill->raycastTarget = false;
+  fill->type = ImageType::Filled;
+  fill->fillMethod = FillMethod::Horizontal;
+  fill->SetFillAmount(0);
+  Text* pct = UIBuilder::Label("Text", bar, "", Theme::FontSmall, Theme::Ink, TextAnchor::MiddleCenter, true);
+  pct->raycastTarget = false;
+  Image* ads = screen_kit::Icon("AdsIcon", rt, "icons/ads", {96, 96});
+  UIBuilder::Place(static_cast<RectTransform*>(ads->transform()), {1, 1}, {0.5f, 0.5f}, {-30, -30});
+  ads->raycastTarget = false;
+  rt->gameObject()->AddComponent<SelectPremiumStoryButton>();
+  rt->gameObject()->SetActive(false);
+  return rt->gameObject();
+}
+
+GameObject* BuildLevelTemplate(Transform* parent) {
+  RectTransform* rt = UIBuilder::CreateRect("StoryLevelTemplate", parent, {220, 220});
+  Face(rt, Theme::Blue.face);
+  Text* t = UIBuilder::Label("Text", rt, "", Theme::FontTitle, Color::White(), TextAnchor::MiddleCenter, true,
+                             Theme::DisplayFont);
+  t->raycastTarget = false;
+  rt->gameObject()->AddComponent<SelectLevelStoryButton>();
+  rt->gameObject()->SetActive(false);
+  return rt->gameObject();
+}
+
+RectTransform* Grid(const char* name, Transform* parent, Vec2 size, Vec2 cell, int columns) {
+  RectTransform* rt = UIBuilder::CreateRect(name, parent, size);
+  UIBuilder::Place(rt, {0.5f, 1}, {0.5f, 1}, {0, -170});
+  auto* grid = rt->gameObject()->AddComponent<GridLayoutGroup>();
+  grid->cellSize = cell;
+  grid->spacing = {30, 30};
+  grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+  grid->constraintCount = columns;
+  return rt;
+}
+
+RectTransform* TitledCard(Transform* root, const std::string& titleKey, Text** title) {
+  Image* dim = UIBuilder::RoundedImage("Dim", root, {0, 0}, Theme::Overlay, 0);
+  static_cast<RectTransform*>(dim->transform())->Stretch();
+  RectTransform* card = UIBuilder::Card("Card", root, {960, 1640});
+  UIBuilder::Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
+  RectTransform* titleRt = UIBuilder::CreateRect("Title", card, {860, 110});
+  UIBuilder::Place(titleRt, {0.5f, 1}, {0.5f, 1}, {0, -40});
+  *title = UIBuilder::Label("Text", titleRt, "", Theme::FontTitle, Theme::Ink, TextAnchor::MiddleCenter, true,
+                            Theme::DisplayFont);
+  if (!titleKey.empty()) screen_kit::Localize(*title, titleKey);
+  return card;
+}
+
+}  // namespace
+
+// ---- SelectPremiumStoryButton
+
+std::string SelectPremiumStoryButton::ProgressText(int counter, int levelCount) {
+  if (levelCount <= 0) return "0 %";
+  return std::to_string(counter * 100 / levelCount) + " %";
+}
+
+void SelectPremiumStoryButton::Awake() {
+  Bind();
+  if (auto* b = GetComponent<Button>()) b->onClick.AddListener(this, [this] { OnTap(); });
+}
+
+void SelectPremiumStoryButton::Bind() {
+  Find(storyNameTxt, transform(), "Name/Text");
+  Find(storyProgressTxt, transform(), "Progress/Text");
+  Find(imgAvatar, transform(), "Avatar");
+  Find(progressImg, transform(), "Progress/Fill");
+  FindObject(adsIcon, transform(), "AdsIcon");
+  FindObject(levelProgressObj, transform(), "Progress");
+}
+
+void SelectPremiumStoryButton::SetUp(std::shared_ptr<PremiumStory> story) {
+  Bind();
+  premiumStory = std::move(story);
+  if (!premiumStory) return;
+  gameObject()->SetName("Story_" + std::to_string(premiumStory->index));
+  const UserData* u = DataManager::UserData();
+  const int counter = Progress(premiumStory.get());
+  const int count = static_cast<int>(premiumStory->premiumLevels.size());
+  if (Text* t = storyNameTxt.get()) t->text = premiumStory->storyName;
+  screen_kit::SetShown(levelProgressObj.get(), counter != 0);
+  const bool noStory = !u || u->currentStory == -1;
+  if (Text* t = storyProgressTxt.get()) t->text = noStory ? std::string() : ProgressText(counter, count);
+  if (Image* fill = progressImg.get())
+    fill->SetFillAmount(noStory || count == 0 ? 0.f : static_cast<float>(counter) / static_cast<float>(count));
+  if (Image* img = imgAvatar.get()) img->sprite = screen_kit::Art(premiumStory->storyAvatar);
+  const int slot = Slot(premiumStory.get());
+  screen_kit::SetShown(adsIcon.get(), !(u && slot >= 0 && u->isStoryUnlocked[static_cast<size_t>(slot)]));
+}
+
+void SelectPremiumStoryButton::OnTap() {
+  UserData* u = DataManager::UserData();
+  const int slot = Slot(premiumStory.get());
+  if (!u || slot < 0 || GameStateManager::CurrentState() != GameState::Idle) return;
+  if (u->isStoryUnlocked[static_cast<size_t>(slot)]) {
+    Select();
+    return;
+  }
+  WeakRef<SelectPremiumStoryButton> self(this);
+  ScreenAds::ShowVideoReward(
+      [self, slot](int adEvent) {
+        if (adEvent != ScreenAds::kShowSuccess) {
+          ScreenAds::ShowNotice(adEvent);
+          return;
+        }
+        if (UserData* user = DataManager::UserData()) user->isStoryUnlocked[static_cast<size_t>(slot)] = true;
+        if (self) self->Select();
+      },
+      "unlock_premium_story_" + premiumStory->storyName, "default");
+}
+
+void SelectPremiumStoryButton::Select() {
+  UserData* u = DataManager::UserData();
+  if (!u || !premiumStory) return;
+  u->selectedStory = u->currentStory = premiumStory->index;
+  screen_kit::SetShown(adsIcon.get(), false);
+  PostEvent(this, EventID::OnSelectStory, premiumStory->index);
+}
+
+// ---- SelectLevelStoryButton
+
+void SelectLevelStoryButton::Awake() {
+  Bind();
+  if (auto* b = GetComponent<Button>()) b->onClick.AddListener(this, [this] { OnTap(); });
+}
+
+void SelectLevelStoryButton::Bind() {
+  Find(levelText, transform(), "Text");
+  if (!btnImg) btnImg = GetComponent<Image>();
+}
+
+void SelectLevelStoryButton::SetUp(int index, std::shared_ptr<PremiumStory> story) {
+  Bind();
+  levelIndex = index;
+  premiumStory = std::move(story);
+  const int c = Progress(premiumStory.get());
+  if (Text* t = levelText.get()) t->text = index <= c ? std::to_string(index + 1) : std::string();
+  if (Image* img = btnImg.get()) img->color = index < c ? kUnlockedLook : index == c ? kCurrentLook : kLockedLook;
+}
+
+void SelectLevelStoryButton::OnTap() {
+  UserData* u = DataManager::UserData();
+  if (!u || !premiumStory || GameStateManager::CurrentState() != GameState::Idle) return;
+  if (levelIndex > Progress(premiumStory.get())) {
+    UIToast::ShowNotice(screen_kit::Tr("base_ToastStoryLevelLocked"));
+    return;
+  }
+  u->selectedPremiumLevel = levelIndex;
+  DataManager::flags().startPremiumFromLevelSelect = true;
+  u->isInPremiumProgress = true;
+  PostEvent(this, EventID::OnSelectLevelPremium, levelIndex);
+}
+
+// ---- UISpecialLevelSelection
+
+UISpecialLevelSelection* UISpecialLevelSelection::Instance() { return S().instance; }
+
+UISpecialLevelSelection* UISpecialLevelSelection::Create(Transform& canvas) {
+  using namespace screen_kit;
+  UIAnimation* anim = ScreenPanel("SpecialLevelSelection", canvas, UIAnimation::NavigationType::Popup);
+  Transform* root = anim->transform();
+  Text* unused = nullptr;
+  RectTransform* card = TitledCard(root, "base_PremiumStory", &unused);
+  RectTransform* stories = Grid("Stories", card, {860, 1280}, {400, 470}, 2);
+  Button* back = Pill("BtnBack", card, "base_Back", Theme::Orange, {500, Theme::ButtonHeight});
+  UIBuilder::Place(back->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 50});
+
+  UIAnimation* levelsAnim = SubPanel("Levels", root);
+  static_cast<RectTransform*>(levelsAnim->transform())->Stretch();
+  Text* title = nullptr;
+  RectTransform* levelCard = TitledCard(levelsAnim->transform(), "", &title);
+  RectTransform* levels = Grid("Stages", levelCard, {860, 1280}, {220, 220}, 3);
+  Button* levelsBack = Pill("BtnBack", levelCard, "base_Back", Theme::Orange, {500, Theme::ButtonHeight});
+  UIBuilder::Place(levelsBack->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 50});
+
+  RectTransform* templates = UIBuilder::CreateRect("Templates", root, {0, 0});
+  templates->gameObject()->SetActive(false);
+
+  auto* screen = anim->gameObject()->AddComponent<UISpecialLevelSelection>();
+  S().instance = screen;
+  screen->anim = anim;
+  screen->levelSelectAnim = levelsAnim;
+  screen->stagesRect = stories;
+  screen->levelStagesRect = levels;
+  screen->storyTitle = title;
+  screen->storyButtonTemplate = BuildStoryTemplate(templates);
+  screen->levelButtonTemplate = BuildLevelTemplate(templates);
+  back->onClick.AddListener(screen, [screen] { screen->Hide(); });
+  levelsBack->onClick.AddListener(screen, [screen] { screen->HideListLevel(); });
+  return screen;
+}
+
+void UISpecialLevelSelection::Awake() {
+  S().instance = this;
+  if (!anim) anim = GetComponent<UIAnimation>();
+}
+
+void UISpecialLevelSelection::OnDestroy() {
+  if (S().instance == this) S().instance = nullptr;
+}
+
+void UISpecialLevelSelection::OnEnable() {
+  RegisterListener(this, EventID::OnSelectStory, Callback::Of(this, &UISpecialLevelSelection::OnSelectStory));
+  RegisterListener(this, EventID::OnSelectLevelPremium,
+                   Callback::Of(this, &UISpecialLevelSelection::OnSelectLevelPremium));
+}
+
+void UISpecialLevelSelection::OnDisable() {
+  RemoveListener(this, EventID::OnSelectStory, Callback::Of(this, &UISpecialLevelSelection::OnSelectStory));
+  RemoveListener(this, EventID::OnSelectLevelPremium,
+                 Callback::Of(this, &UISpecialLevelSelection::OnSelectLevelPremium));
+}
+
+void UISpecialLevelSelection::FillData() {
+  tt::PremiumStoryAsset* catalog = DataManager::PremiumAsset();
+  if (!catalog) {
+    Log::Warning("[SpecialLevelSelection] no premium story catalog");
+    return;
+  }
+  const auto& stories = catalog->allStories;
+  std::erase_if(selectLevelButtons, [](const auto& b) { return !b; });
+  if (!selectLevelButtons.empty() && selectLevelButtons.size() == stories.size()) {
+    for (size_t i = 0; i < stories.size(); ++i) selectLevelButtons[i]->SetUp(stories[i]);
+    return;
+  }
+  if (storyButtonTemplate) ObjectPool::RecycleAll(storyButtonTemplate.get());
+  selectLevelButtons.clear();
+  for (const auto& story : stories) {
+    GameObject* obj = ObjectPool::Spawn(storyButtonTemplate.get(), stagesRect.get());
+    if (!obj) continue;
+    obj->SetActive(true);
+    if (auto* b = obj->GetComponent<SelectPremiumStoryButton>()) {
+      b->SetUp(story);
+      selectLevelButtons.emplace_back(b);
+    }
+  }
+}
+
+void UISpecialLevelSelection::OnSelectStory(const EventParam& data) {
+  const int index = data.ValueOr<int>(-1);
+  premiumStory.reset();
+  if (tt::PremiumStoryAsset* catalog = DataManager::PremiumAsset())
+    for (const auto& s : catalog->allStories)
+      if (s && s->index == index) premiumStory = s;
+  if (!premiumStory) {
+    Log::Warning("[SpecialLevelSelection] no premium story " + std::to_string(index));
+    return;
+  }
+  if (UIAnimation* a = levelSelectAnim.get()) a->Show([this] { FillLevels(); }, nullptr, false);
+  else FillLevels();
+}
+
+void UISpecialLevelSelection::FillLevels() {
+  std::erase_if(levelButtons, [](const auto& b) { return !b; });
+  if (levelButtons.empty() && premiumStory) {
+    for (int i = 0; i < static_cast<int>(premiumStory->premiumLevels.size()); ++i) {
+      GameObject* obj = ObjectPool::Spawn(levelButtonTemplate.get(), levelStagesRect.get());
+      if (!obj) continue;
+      obj->SetActive(true);
+      auto* b = obj->GetComponent<SelectLevelStoryButton>();
+      if (!b) continue;
+      b->SetUp(i, premiumStory);
+      obj->SetName(premiumStory->storyName + " button " + std::to_string(i));
+      levelButtons.emplace_back(b);
+    }
+  }
+  if (Text* t = storyTitle.get(); t && premiumStory) t->text = premiumStory->storyName;
+}
+
+void UISpecialLevelSelection::OnSelectLevelPremium(const EventParam&) {
+  if (UIAnimation* a = levelSelectAnim.get()) a->Hide();
+  Hide();
+  DataManager::flags().playMode = PlayMode::ABChoice;
+  GameStateManager::LoadGame();
+}
+
+void UISpecialLevelSelection::HideListLevel() {
+  auto done = [this] {
+    if (UserData* u = DataManager::UserData()) u->selectedStory = -1;
+    for (auto& b : levelButtons)
+      if (b) ObjectPool::Recycle(b->gameObject());
+    levelButtons.clear();
+  };
+  if (UIAnimation* a = levelSelectAnim.get()) a->Hide(done);
+  else done();
+}
+
+void UISpecialLevelSelection::Show() {
+  if (anim) anim->Show();
+}
+
+void UISpecialLevelSelection::Hide() {
+  if (anim) anim->Hide();
+}
+
+UIAnimStatus UISpecialLevelSelection::Status() const { return anim ? anim->Status() : UIAnimStatus::IsHide; }
+
+}  // namespace tt
