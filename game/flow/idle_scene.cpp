@@ -12,6 +12,7 @@
 #include "engine/skeleton/skeleton_animation.h"
 #include "game/audio/music_manager.h"
 #include "game/bus/event_dispatcher_extension.h"
+#include "game/meta/character_bubble_controller.h"
 #include "game/meta/room_decor_manager.h"
 #include "engine/sdk/crash_reporter.h"
 #include "game/ui/theme.h"
@@ -120,6 +121,10 @@ void BuildIdleScene(Scene&) {
   room->Build();
   GameObject* character = GameObject::Create("HomeCharacter", root->transform());
   character->AddComponent<HomeCharacter>();
+  // Dream bubbles over the character's shoulders; tapping one opens the shop.
+  auto* bubbles = GameObject::Create("CharacterBubbles", root->transform())->AddComponent<CharacterBubbleController>();
+  bubbles->idleCam = cam;
+  bubbles->Build({2.55f, 2.0f}, {-2.55f, 2.0f});
 
   GameObject::Create("HomeMusic", root->transform())->AddComponent<HomeMusic>();
 }
