@@ -127,6 +127,7 @@ UIDOPLevelSelection* UIDOPLevelSelection::Create(Transform& canvas) {
   grid->spacing = {30, 30};
   grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
   grid->constraintCount = 3;
+  grid->childAlignment = TextAnchor::UpperCenter;
 
   Button* back = Pill("BtnBack", card, "base_Back", Theme::Orange, {500, Theme::ButtonHeight});
   UIBuilder::Place(back->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 50});

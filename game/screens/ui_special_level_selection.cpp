@@ -29,6 +29,7 @@ struct SpecialSelectionStatics {
 };
 SpecialSelectionStatics& S() { return App::Current().Statics<SpecialSelectionStatics>(); }
 
+constexpr Vec2 kStoryCell{400, 400};
 constexpr Color kUnlockedLook = Theme::Green.face;
 constexpr Color kCurrentLook = Theme::Orange.face;
 constexpr Color kLockedLook = Theme::Grey.face;
@@ -75,9 +76,9 @@ Text* Caption(const char* name, Transform* parent, Vec2 size, Vec2 at, int font)
 }
 
 GameObject* BuildStoryTemplate(Transform* parent) {
-  RectTransform* rt = UIBuilder::CreateRect("StoryTemplate", parent, {400, 470});
+  RectTransform* rt = UIBuilder::CreateRect("StoryTemplate", parent, kStoryCell);
   Face(rt, Theme::Purple.face);
-  Image* avatar = UIBuilder::RoundedImage("Avatar", rt, {300, 300}, Color::White(), Theme::RadiusPanel);
+  Image* avatar = UIBuilder::RoundedImage("Avatar", rt, {236, 236}, Color::White(), Theme::RadiusPanel);
   avatar->preserveAspect = true;
   avatar->raycastTarget = false;
   UIBuilder::Place(static_cast<RectTransform*>(avatar->transform()), {0.5f, 1}, {0.5f, 1}, {0, -16});
@@ -106,6 +107,8 @@ GameObject* BuildLevelTemplate(Transform* parent) {
   Text* t = UIBuilder::Label("Text", rt, "", Theme::FontTitle, Color::White(), TextAnchor::MiddleCenter, true,
                              Theme::DisplayFont);
   t->raycastTarget = false;
+  Image* lock = screen_kit::Icon("Lock", rt, "icons/lock", {110, 110});
+  lock->raycastTarget = false;
   rt->gameObject()->AddComponent<SelectLevelStoryButton>();
   rt->gameObject()->SetActive(false);
   return rt->gameObject();
@@ -119,6 +122,7 @@ RectTransform* Grid(const char* name, Transform* parent, Vec2 size, Vec2 cell, i
   grid->spacing = {30, 30};
   grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
   grid->constraintCount = columns;
+  grid->childAlignment = TextAnchor::UpperCenter;
   return rt;
 }
 
@@ -225,6 +229,7 @@ void SelectLevelStoryButton::SetUp(int index, std::shared_ptr<PremiumStory> stor
   const int c = Progress(premiumStory.get());
   if (Text* t = levelText.get()) t->text = index <= c ? std::to_string(index + 1) : std::string();
   if (Image* img = btnImg.get()) img->color = index < c ? kUnlockedLook : index == c ? kCurrentLook : kLockedLook;
+  if (Transform* lock = transform()->Find("Lock")) lock->gameObject()->SetActive(index > c);
 }
 
 void SelectLevelStoryButton::OnTap() {
@@ -250,7 +255,7 @@ UISpecialLevelSelection* UISpecialLevelSelection::Create(Transform& canvas) {
   Transform* root = anim->transform();
   Text* unused = nullptr;
   RectTransform* card = TitledCard(root, "base_PremiumStory", &unused);
-  RectTransform* stories = Grid("Stories", card, {860, 1280}, {400, 470}, 2);
+  RectTransform* stories = Grid("Stories", card, {860, 1280}, kStoryCell, 2);
   Button* back = Pill("BtnBack", card, "base_Back", Theme::Orange, {500, Theme::ButtonHeight});
   UIBuilder::Place(back->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 50});
 

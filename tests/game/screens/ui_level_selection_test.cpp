@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/render/screenshot_recorder.h"
 #include "engine/ui/image.h"
+#include "game/ui/localization/localized_manager.h"
 #include "game/data/level_catalogs.h"
 #include "game/screens/ui_dop_level_selection.h"
 #include "game/screens/ui_special_level_selection.h"
@@ -12,7 +19,7 @@ namespace {
 
 class DopSelectionTest : public test::ScreensTest {
  protected:
-  DopSelectionTest() {
+  explicit DopSelectionTest(bool withDisplay = false) : ScreensTest(withDisplay) {
     selection = UIDOPLevelSelection::Create(*canvas->transform());
     EventDispatcher::Instance()->RegisterListener(
         EventID::OnSelectDOPLevel, Callback::Bind(nullptr, [this](const EventParam& p) { selected.push_back(p.ValueOr<int>(-1)); }));
@@ -164,6 +171,61 @@ TEST_F(SpecialSelectionTest, StoryLevelsOpenUpToTheStorysProgress) {
   EXPECT_EQ(DataManager::flags().playMode, PlayMode::ABChoice);
   Run(1);
   EXPECT_EQ(selection->Status(), UIAnimStatus::IsHide);
+}
+
+}  // namespace
+}  // namespace tt
+
+namespace tt {
+namespace {
+
+// The selection screens drawn, in two languages; the pictures are kept in $TT_SHOT_DIR when it is
+// set, for a look by eye.
+class SelectionPictures : public test::ScreensTest {
+ protected:
+  SelectionPictures() : ScreensTest(true) {
+    dop = UIDOPLevelSelection::Create(*canvas->transform());
+    special = UISpecialLevelSelection::Create(*canvas->transform());
+  }
+  std::string Shot(const std::string& name) {
+    const char* keep = std::getenv("TT_SHOT_DIR");
+    const std::filesystem::path path = (keep ? std::filesystem::path(keep) : dir) / (name + ".png");
+    EXPECT_TRUE(SaveScreenshot(app, path.string()));
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  UIDOPLevelSelection* dop = nullptr;
+  UISpecialLevelSelection* special = nullptr;
+};
+
+TEST_F(SelectionPictures, TheDragListTheStoriesAndAStorysLevels) {
+  user().dopLevel = 3;
+  user().isStoryUnlocked[0] = true;
+  user().premiumLevels[0] = 1;
+  user().currentStory = 0;
+  for (const char* lang : {"en-UK", "de-DE"}) {
+    LocalizedManager::SetOverrideLanguage(lang);
+    GameStateManager::Idle();
+    Run(0.2);
+    dop->Show();
+    dop->FillData();
+    Run(1);
+    const std::string a = Shot(std::string("dop_selection_") + lang);
+    dop->Hide();
+    special->Show();
+    special->FillData();
+    Run(1);
+    const std::string b = Shot(std::string("story_selection_") + lang);
+    driver->TapAndStep("Canvas/SpecialLevelSelection/Card/Stories/Story_0");
+    Run(1);
+    const std::string c = Shot(std::string("story_levels_") + lang);
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
+    special->HideListLevel();
+    special->Hide();
+    Run(1);
+  }
 }
 
 }  // namespace
