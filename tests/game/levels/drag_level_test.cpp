@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "engine/core/stored_settings.h"
 #include "engine/core/time.h"
 #include "game/data/game_data.h"
@@ -10,6 +13,8 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider2d.h"
 #include "engine/render/camera.h"
+#include "engine/render/display.h"
+#include "engine/render/screenshot_recorder.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/levels/dop_drag_level.h"
 #include "game/levels/dop_drag_tut.h"
@@ -256,6 +261,26 @@ TEST_F(DragLevelTest, WithTheTutorialDoneTheHintStaysHiddenEvenWhenAsked) {
   EventDispatcher::Instance()->PostEvent(EventID::OnDOPDragTutStart);
   app.RunFrames(5);
   EXPECT_FALSE(hand->gameObject()->activeSelf());
+}
+
+// A drag level drawn mid-drag, kept in $TT_SHOT_DIR when it is set, for a look by eye.
+class DragPictures : public DragLevelTest {
+ protected:
+  Display& display = app.AddModule<Display>(DisplayOptions{});
+};
+
+TEST_F(DragPictures, MidDrag) {
+  DOPDragLevel* level = Enter(kToTarget);
+  ASSERT_NE(level, nullptr);
+  WaitUntilInteractive(level);
+  app.RunFrames(40);
+  const char* keep = std::getenv("TT_SHOT_DIR");
+  const std::filesystem::path folder = keep ? std::filesystem::path(keep) : dir;
+  EXPECT_TRUE(SaveScreenshot(app, (folder / "drag_hint.png").string()));
+  const Vec2 start = Local(level);
+  Drag(level, 0, Grip(level), (TargetLocal(level) - start) * 0.6f, false);
+  EXPECT_GT(Vec2::Distance(Local(level), start), 100.f);
+  EXPECT_TRUE(SaveScreenshot(app, (folder / "drag_mid.png").string()));
 }
 
 }  // namespace
