@@ -1,0 +1,71 @@
+// A premium story as a player takes it, headless: the main screen's premium button, an unlocked
+// story, its first level won with the right answers, and the story's own progress moved on while
+// the main levels' frontier stays.
+#include <gtest/gtest.h>
+
+#include "engine/ui/button.h"
+#include "game/levels/option_button.h"
+#include "game/screens/ui_main_screen.h"
+#include "tests/game/flow/flow_fixture.h"
+
+namespace tt {
+namespace {
+
+constexpr const char* kOptions = "GameCanvas/InGame/Options";
+
+class PremiumRoadTest : public test::FlowTest {
+ protected:
+  // The path of a shown right answer; empty once the level has ended.
+  std::string RightAnswer() {
+    std::string path;
+    game->StepUntil([&] {
+      const GameState s = GameStateManager::CurrentState();
+      if (s == GameState::Complete || s == GameState::GameOver) return true;
+      GameObject* row = game->driver->Find(kOptions);
+      for (int i = 0; row && i < row->transform()->childCount(); ++i) {
+        GameObject* go = row->transform()->GetChild(i)->gameObject();
+        auto* option = go->GetComponent<OptionButton>();
+        auto* button = go->GetComponent<Button>();
+        const std::string p = std::string(kOptions) + "/" + go->name();
+        if (option && button && button->interactable() && !option->adsChoice && option->optionStage &&
+            game->driver->IsTappable(p)) {
+          path = p;
+          return true;
+        }
+      }
+      return false;
+    }, 30, "a right answer to show");
+    return path;
+  }
+};
+
+TEST_F(PremiumRoadTest, AnUnlockedStorysFirstLevelWonMovesItsOwnProgress) {
+  test::GameLaunch& g = Launch();
+  ASSERT_TRUE(g.Tap(test::GameLaunch::kConsentAllow));
+  ASSERT_TRUE(g.StepUntilState(GameState::Idle));
+  ASSERT_TRUE(g.StepUntilTappable(test::GameLaunch::kMainPlay));
+  UserData& u = *DataManager::UserData();
+  u.level = 5;
+  u.isStoryUnlocked[0] = true;
+  UIMainScreen::Instance()->Refresh();
+  ASSERT_TRUE(g.Tap("GameCanvas/MainScreen/Modes/BtnPremium"));
+  ASSERT_TRUE(g.Tap("GameCanvas/SpecialLevelSelection/Card/Stories/Story_0"));
+  const std::string name = DataManager::PremiumAsset()->allStories[0]->storyName;
+  ASSERT_TRUE(g.Tap("GameCanvas/SpecialLevelSelection/Levels/Card/Stages/" + name + " button 0"));
+  ASSERT_TRUE(g.StepUntilState(GameState::Play, 30));
+  EXPECT_TRUE(u.isInPremiumProgress);
+  EXPECT_EQ(u.selectedStory, 0);
+  int answers = 0;
+  for (std::string right = RightAnswer(); !right.empty(); right = RightAnswer()) {
+    g.driver->TapAndStep(right);
+    ++answers;
+  }
+  EXPECT_GE(answers, 1);
+  ASSERT_TRUE(g.StepUntilState(GameState::Complete, 30));
+  EXPECT_EQ(u.premiumLevels[0], 1);
+  EXPECT_EQ(u.selectedPremiumLevel, 1);
+  EXPECT_EQ(u.level, 5) << "the main levels' frontier stays";
+}
+
+}  // namespace
+}  // namespace tt
