@@ -1,5 +1,6 @@
 #include "game/screens/ui_special_level_selection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/app.h"
@@ -145,6 +146,8 @@ RectTransform* TitledCard(Transform* root, const std::string& titleKey, Text** t
 
 std::string SelectPremiumStoryButton::ProgressText(int counter, int levelCount) {
   if (levelCount <= 0) return "0 %";
+  // A counter past the story's end (an old or edited save) reads as the whole story.
+  counter = std::clamp(counter, 0, levelCount);
   return std::to_string(counter * 100 / levelCount) + " %";
 }
 
@@ -175,7 +178,7 @@ void SelectPremiumStoryButton::SetUp(std::shared_ptr<PremiumStory> story) {
   const bool noStory = !u || u->currentStory == -1;
   if (Text* t = storyProgressTxt.get()) t->text = noStory ? std::string() : ProgressText(counter, count);
   if (Image* fill = progressImg.get())
-    fill->SetFillAmount(noStory || count == 0 ? 0.f : static_cast<float>(counter) / static_cast<float>(count));
+    fill->SetFillAmount(noStory || count == 0 ? 0.f : static_cast<float>(std::clamp(counter, 0, count)) / static_cast<float>(count));
   if (Image* img = imgAvatar.get()) img->sprite = screen_kit::Art(premiumStory->storyAvatar);
   const int slot = Slot(premiumStory.get());
   screen_kit::SetShown(adsIcon.get(), !(u && slot >= 0 && u->isStoryUnlocked[static_cast<size_t>(slot)]));

@@ -147,6 +147,8 @@ TEST_F(SpecialSelectionTest, ALockedStoryOpensOnlyAfterItsVideo) {
 TEST_F(SpecialSelectionTest, StoryLevelsOpenUpToTheStorysProgress) {
   EXPECT_EQ(SelectPremiumStoryButton::ProgressText(3, 6), "50 %");
   EXPECT_EQ(SelectPremiumStoryButton::ProgressText(1, 3), "33 %");
+  EXPECT_EQ(SelectPremiumStoryButton::ProgressText(7, 3), "100 %");
+  EXPECT_EQ(SelectPremiumStoryButton::ProgressText(-2, 3), "0 %");
   user().isStoryUnlocked[1] = true;
   user().premiumLevels[1] = 1;
   user().currentStory = 1;
