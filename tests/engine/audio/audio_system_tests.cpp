@@ -2,15 +2,14 @@
 // test runs, so no test touches a real sound card however it is started.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/sdl_mixer_backend.h"
 #include "engine/audio/silent_backend.h"
 #include "tests/engine/audio/audio_test_util.h"
+#include "tests/support/wait_for_worker.h"
 
 namespace tt {
 namespace {
@@ -75,10 +74,7 @@ TEST(SdlMixerBackend, DummyDriverOpensAndPlaysOrRefusesCleanly) {
     AudioMixer& m = device->mixer();
     auto ch = m.CreateChannel();
     auto voice = m.Play(ch, testing::SineClip(30), 0, false);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (m.Position(voice).value_or(0) <= 0 && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GT(m.Position(voice).value_or(0), 0) << "the device thread never rendered";
+    test::WaitForWorker([&] { return m.Position(voice).value_or(0) > 0; }, [] {}, "the device thread never rendered");
     device->Update(10.0);  // the device keeps its own time
     EXPECT_LT(m.Position(voice).value_or(0), 9.0);
   }

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 #include "engine/assets/asset_system.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/game_object.h"
 #include "game/util/file_extend.h"
 #include "tests/game/data/data_test_app.h"
+#include "tests/support/wait_for_worker.h"
 
 namespace tt {
 namespace {
@@ -28,10 +27,8 @@ TEST_F(PackedResourcesTest, GeneratedMusicComesThroughTheAssetCatalog) {
   files->StartSequence(FileExtend::DOGetRes<AudioClip>([&](auto c, FileStatus s) { clip = c; status = s; }, track->key));
   // The catalog's entry is audio: asked for as a picture it is not found.
   files->StartSequence(FileExtend::DOGetRes<Texture>([&](auto, FileStatus s) { wrongType = s; }, track->key));
-  for (int i = 0; i < 3000 && !(status && wrongType); ++i) {
-    app.Step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the file is read on a worker
-  }
+  // The file is read on a worker.
+  test::WaitForWorker([&] { return status && wrongType; }, [&] { app.Step(); }, "the packed music was never read");
   EXPECT_EQ(status, FileStatus::Success);
   ASSERT_TRUE(clip);
   EXPECT_GT(clip->length(), 0);
