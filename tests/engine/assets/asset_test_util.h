@@ -16,6 +16,7 @@
 #include "engine/assets/asset_system.h"
 #include "engine/core/app.h"
 #include "tests/support/wait_for_worker.h"
+#include "tests/support/removed_at_exit.h"
 
 namespace tt::test {
 
@@ -23,6 +24,7 @@ inline std::filesystem::path AssetTempFolder(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("taletap-assets-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  RemoveAtExit(dir);
   return dir;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/app.h"
+#include "tests/support/removed_at_exit.h"
 
 namespace tt::test {
 
@@ -14,6 +15,7 @@ inline std::filesystem::path TempFolder(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("taletap-test-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  RemoveAtExit(dir);
   return dir;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/app.h"
+#include "tests/support/removed_at_exit.h"
 
 namespace tt::test {
 
@@ -20,6 +21,7 @@ inline std::filesystem::path DataTestFolder() {
              ("taletap-data-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  RemoveAtExit(dir);
   return dir;
 }
 
