@@ -31,6 +31,7 @@
 #include "game/screens/ui_game_over.h"
 #include "game/screens/ui_dop_level_selection.h"
 #include "game/screens/ui_gdpr_consent.h"
+#include "game/screens/ui_level_selection.h"
 #include "game/screens/ui_special_level_selection.h"
 #include "game/screens/ui_in_game.h"
 #include "game/screens/ui_main_screen.h"
@@ -144,6 +145,7 @@ void BuildFirstScene(Scene&) {
   flow->shopScreen = shop->anim;
   ScreenFeatures::Current().shop = true;
   ScreenFeatures::Current().randomGift = true;
+  UILevelSelection::Create(screens);
   UIDOPLevelSelection::Create(screens);
   ScreenFeatures::Current().dopMode = true;
   UISpecialLevelSelection::Create(screens);

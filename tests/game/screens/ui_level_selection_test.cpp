@@ -10,6 +10,7 @@
 #include "game/ui/localization/localized_manager.h"
 #include "game/data/level_catalogs.h"
 #include "game/screens/ui_dop_level_selection.h"
+#include "game/screens/ui_level_selection.h"
 #include "game/screens/ui_special_level_selection.h"
 #include "game/ui/ui_toast.h"
 #include "tests/game/screens/screens_fixture.h"
@@ -188,6 +189,7 @@ class SelectionPictures : public test::ScreensTest {
   SelectionPictures() : ScreensTest(true) {
     dop = UIDOPLevelSelection::Create(*canvas->transform());
     special = UISpecialLevelSelection::Create(*canvas->transform());
+    levels = UILevelSelection::Create(*canvas->transform());
   }
   std::string Shot(const std::string& name) {
     const char* keep = std::getenv("TT_SHOT_DIR");
@@ -198,6 +200,7 @@ class SelectionPictures : public test::ScreensTest {
   }
   UIDOPLevelSelection* dop = nullptr;
   UISpecialLevelSelection* special = nullptr;
+  UILevelSelection* levels = nullptr;
 };
 
 TEST_F(SelectionPictures, TheDragListTheStoriesAndAStorysLevels) {
@@ -209,6 +212,12 @@ TEST_F(SelectionPictures, TheDragListTheStoriesAndAStorysLevels) {
     LocalizedManager::SetOverrideLanguage(lang);
     GameStateManager::Idle();
     Run(0.2);
+    user().level = 5;
+    levels->Show();
+    levels->FillData();
+    Run(1);
+    EXPECT_FALSE(Shot(std::string("level_selection_") + lang).empty());
+    levels->Hide();
     dop->Show();
     dop->FillData();
     Run(1);
@@ -228,6 +237,66 @@ TEST_F(SelectionPictures, TheDragListTheStoriesAndAStorysLevels) {
     special->Hide();
     Run(1);
   }
+}
+
+}  // namespace
+}  // namespace tt
+
+namespace tt {
+namespace {
+
+class LevelSelectionTest : public test::ScreensTest {
+ protected:
+  LevelSelectionTest() {
+    selection = UILevelSelection::Create(*canvas->transform());
+    EventDispatcher::Instance()->RegisterListener(
+        EventID::OnSelectLevel, Callback::Bind(nullptr, [this](const EventParam& p) { selected.push_back(p.ValueOr<int>(-1)); }));
+  }
+  void Open() {
+    GameStateManager::Idle();
+    selection->Show();
+    selection->FillData();
+    Run(1);
+  }
+  static std::string Button(int i) { return "Canvas/LevelSelection/Card/Stages/Level_" + std::to_string(i); }
+
+  UILevelSelection* selection = nullptr;
+  std::vector<int> selected;
+};
+
+// With frontier 5: level 3 is a replay, level 5 the frontier, level 6 is locked.
+TEST_F(LevelSelectionTest, ReplayFrontierAndLocked) {
+  user().level = 5;
+  user().selectedLevel = 2;  // left over from an earlier replay
+  Open();
+  EXPECT_EQ(selection->selectLevelButtons.size(), static_cast<size_t>(DataManager::GameConfig()->maximumLevel));
+  EXPECT_EQ(TextAt(Button(5)), "6");
+  EXPECT_EQ(TextAt(Button(6)), "");
+  Tap(Button(6));
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle);
+  EXPECT_EQ(UIToast::toastType(), ToastType::Error);
+  Tap(Button(3));
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::LoadGame);
+  EXPECT_EQ(user().selectedLevel, 3);
+  Open();
+  Tap(Button(5));
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::LoadGame);
+  EXPECT_EQ(user().selectedLevel, -1);
+  EXPECT_EQ(selected, (std::vector<int>{3, -1}));
+  EXPECT_EQ(user().level, 5);
+}
+
+TEST_F(LevelSelectionTest, UnlockAllOpensEveryModeToItsEnd) {
+  Open();
+  selection->UnlockAllLevels();
+  EXPECT_EQ(user().level, DataManager::GameConfig()->maximumLevel - 1);
+  EXPECT_EQ(user().dopLevel, static_cast<int>(DataManager::DOPLevelAsset()->allDopLevels.size()) - 1);
+  for (const auto& s : DataManager::PremiumAsset()->allStories) {
+    EXPECT_TRUE(user().isStoryUnlocked[s->index]);
+    EXPECT_EQ(user().premiumLevels[s->index], static_cast<int>(s->premiumLevels.size()));
+  }
+  EXPECT_EQ(TextAt(Button(DataManager::GameConfig()->maximumLevel - 1)),
+            std::to_string(DataManager::GameConfig()->maximumLevel));
 }
 
 }  // namespace

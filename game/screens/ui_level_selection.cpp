@@ -1,0 +1,211 @@
+#include "game/screens/ui_level_selection.h"
+
+#include <algorithm>
+
+#include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/text.h"
+#include "game/bus/event_dispatcher_extension.h"
+#include "game/bus/game_state_manager.h"
+#include "game/data/data_manager.h"
+#include "game/data/game_config.h"
+#include "game/data/level_catalogs.h"
+#include "game/data/user_data.h"
+#include "game/screens/screen_kit.h"
+#include "game/ui/ui_builder.h"
+#include "game/ui/ui_toast.h"
+#include "game/util/object_pool.h"
+
+namespace tt {
+
+namespace {
+struct LevelSelectionStatics {
+  UILevelSelection* instance = nullptr;
+};
+LevelSelectionStatics& S() { return App::Current().Statics<LevelSelectionStatics>(); }
+
+constexpr Vec2 kCell{160, 160};
+constexpr Color kUnlockedLook = Theme::Green.face;
+constexpr Color kCurrentLook = Theme::Orange.face;
+constexpr Color kLockedLook = Theme::Grey.face;
+
+int MaximumLevel() {
+  const GameConfig* c = DataManager::GameConfig();
+  return c ? c->maximumLevel : 35;
+}
+
+GameObject* BuildButtonTemplate(Transform* parent) {
+  RectTransform* rt = UIBuilder::CreateRect("LevelTemplate", parent, kCell);
+  Image* face = rt->gameObject()->AddComponent<Image>();
+  face->shape = ImageShape::RoundedRect;
+  face->cornerRadius = Theme::RadiusPanel;
+  face->color = kLockedLook;
+  rt->gameObject()->AddComponent<Button>()->SetTargetGraphic(face);
+  Text* t = UIBuilder::Label("Text", rt, "", Theme::FontTitle, Color::White(), TextAnchor::MiddleCenter, true,
+                             Theme::DisplayFont);
+  t->raycastTarget = false;
+  Image* lock = screen_kit::Icon("Lock", rt, "icons/lock", {80, 80});
+  lock->raycastTarget = false;
+  rt->gameObject()->AddComponent<SelectLevelButton>();
+  rt->gameObject()->SetActive(false);
+  return rt->gameObject();
+}
+
+}  // namespace
+
+// ---- SelectLevelButton
+
+void SelectLevelButton::Awake() {
+  Bind();
+  if (auto* b = GetComponent<Button>()) b->onClick.AddListener(this, [this] { OnTap(); });
+}
+
+void SelectLevelButton::Bind() {
+  if (!levelTextlevelText)
+    if (Transform* t = transform()->Find("Text")) levelTextlevelText = t->GetComponent<Text>();
+  if (!btnImg) btnImg = GetComponent<Image>();
+}
+
+void SelectLevelButton::SetUp(int index) {
+  Bind();
+  levelIndex = index;
+  gameObject()->SetName("Level_" + std::to_string(index));
+  const UserData* u = DataManager::UserData();
+  const int f = u ? u->level : 0;
+  if (Text* t = levelTextlevelText.get()) t->text = index <= f ? std::to_string(index + 1) : std::string();
+  if (Image* img = btnImg.get()) img->color = index < f ? kUnlockedLook : index == f ? kCurrentLook : kLockedLook;
+  if (Transform* lock = transform()->Find("Lock")) lock->gameObject()->SetActive(index > f);
+}
+
+void SelectLevelButton::OnTap() {
+  UserData* u = DataManager::UserData();
+  if (!u || GameStateManager::CurrentState() != GameState::Idle) return;
+  const int f = u->level;
+  if (levelIndex > f) {
+    UIToast::ShowError(screen_kit::Tr("base_ToastLevelNotUnlocked", std::to_string(levelIndex + 1)));
+    return;
+  }
+  // A list start plays the main levels, never a premium story left selected.
+  u->selectedStory = -1;
+  u->isInPremiumProgress = false;
+  if (levelIndex < f) {
+    u->selectedLevel = levelIndex;
+    PostEvent(this, EventID::OnSelectLevel, levelIndex);
+  } else {
+    // A replay left over from an earlier visit must not stand in for the frontier.
+    u->selectedLevel = -1;
+    PostEvent(this, EventID::OnSelectLevel);
+  }
+  DataManager::flags().playMode = PlayMode::ABChoice;
+  GameStateManager::LoadGame();
+}
+
+// ---- UILevelSelection
+
+UILevelSelection* UILevelSelection::Instance() { return S().instance; }
+
+UILevelSelection* UILevelSelection::Create(Transform& canvas) {
+  using namespace screen_kit;
+  UIAnimation* anim = ScreenPanel("LevelSelection", canvas, UIAnimation::NavigationType::Popup);
+  Transform* root = anim->transform();
+  Image* dim = UIBuilder::RoundedImage("Dim", root, {0, 0}, Theme::Overlay, 0);
+  static_cast<RectTransform*>(dim->transform())->Stretch();
+  RectTransform* card = UIBuilder::Card("Card", root, {960, 1640});
+  UIBuilder::Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
+  Button* back = Pill("BtnBack", card, "base_Back", Theme::Orange, {500, Theme::ButtonHeight});
+  UIBuilder::Place(back->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 50});
+
+  // 35 levels in rows of five: seven rows fit the card without scrolling.
+  RectTransform* stages = UIBuilder::CreateRect("Stages", card, {900, 1400});
+  UIBuilder::Place(stages, {0.5f, 1}, {0.5f, 1}, {0, -40});
+  auto* grid = stages->gameObject()->AddComponent<GridLayoutGroup>();
+  grid->cellSize = kCell;
+  grid->spacing = {20, 20};
+  grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+  grid->constraintCount = 5;
+  grid->childAlignment = TextAnchor::UpperCenter;
+
+  RectTransform* templates = UIBuilder::CreateRect("Templates", root, {0, 0});
+  templates->gameObject()->SetActive(false);
+
+  auto* screen = anim->gameObject()->AddComponent<UILevelSelection>();
+  S().instance = screen;
+  screen->anim = anim;
+  screen->stagesRect = stages;
+  screen->levelButtonTemplate = BuildButtonTemplate(templates);
+  back->onClick.AddListener(screen, [screen] { screen->Hide(); });
+  return screen;
+}
+
+void UILevelSelection::Awake() {
+  S().instance = this;
+  if (!anim) anim = GetComponent<UIAnimation>();
+}
+
+void UILevelSelection::OnDestroy() {
+  if (S().instance == this) S().instance = nullptr;
+}
+
+void UILevelSelection::OnEnable() {
+  RegisterListener(this, EventID::OnSelectLevel, Callback::Of(this, &UILevelSelection::OnSelectLevel));
+}
+
+void UILevelSelection::OnDisable() {
+  RemoveListener(this, EventID::OnSelectLevel, Callback::Of(this, &UILevelSelection::OnSelectLevel));
+}
+
+void UILevelSelection::OnSelectLevel(const EventParam&) { Hide(); }
+
+void UILevelSelection::FillData() {
+  const int count = std::max(0, MaximumLevel());
+  std::erase_if(selectLevelButtons, [](const auto& b) { return !b; });
+  if (!selectLevelButtons.empty() && static_cast<int>(selectLevelButtons.size()) == count) {
+    for (int i = 0; i < count; ++i) selectLevelButtons[static_cast<size_t>(i)]->SetUp(i);
+    return;
+  }
+  if (levelButtonTemplate) ObjectPool::RecycleAll(levelButtonTemplate.get());
+  selectLevelButtons.clear();
+  for (int i = 0; i < count; ++i) {
+    GameObject* obj = ObjectPool::Spawn(levelButtonTemplate.get(), stagesRect.get());
+    if (!obj) continue;
+    obj->SetActive(true);
+    if (auto* b = obj->GetComponent<SelectLevelButton>()) {
+      b->SetUp(i);
+      selectLevelButtons.emplace_back(b);
+    }
+  }
+}
+
+void UILevelSelection::UnlockAllLevels() {
+  UserData* u = DataManager::UserData();
+  if (!u) return;
+  u->level = std::max(0, MaximumLevel() - 1);
+  for (auto& b : selectLevelButtons)
+    if (b) b->SetUp(b->levelIndex);
+  if (tt::PremiumStoryAsset* stories = DataManager::PremiumAsset())
+    for (const auto& s : stories->allStories)
+      if (s && s->index >= 0 && s->index < PremiumStory::kMaxStories) {
+        u->isStoryUnlocked[static_cast<size_t>(s->index)] = true;
+        u->premiumLevels[static_cast<size_t>(s->index)] = static_cast<int32_t>(s->premiumLevels.size());
+      }
+  if (tt::DOPLevelAsset* dop = DataManager::DOPLevelAsset())
+    u->dopLevel = std::max(0, static_cast<int>(dop->allDopLevels.size()) - 1);
+  PostEvent(this, EventID::OnUnlockedAllLevel);
+}
+
+void UILevelSelection::Show() {
+  if (anim) anim->Show();
+}
+
+void UILevelSelection::Hide() {
+  if (anim) anim->Hide();
+}
+
+UIAnimStatus UILevelSelection::Status() const { return anim ? anim->Status() : UIAnimStatus::IsHide; }
+
+}  // namespace tt
