@@ -382,6 +382,22 @@ void UISpecialLevelSelection::HideListLevel() {
   else done();
 }
 
+void UISpecialLevelSelection::UnlockAllStory() {
+  Log::Info("Coming Soon");
+  UserData* u = DataManager::UserData();
+  tt::PremiumStoryAsset* catalog = DataManager::PremiumAsset();
+  if (!u || !catalog) return;
+  for (const auto& s : catalog->allStories) {
+    const int slot = Slot(s.get());
+    if (slot < 0) continue;
+    u->isStoryUnlocked[static_cast<size_t>(slot)] = true;
+    u->premiumLevels[static_cast<size_t>(slot)] = static_cast<int32_t>(s->premiumLevels.size());
+  }
+  for (auto& b : selectLevelButtons)
+    if (b) b->SetUp(b->premiumStory);
+  PostEvent(this, EventID::OnUnlockedAllLevel);
+}
+
 void UISpecialLevelSelection::Show() {
   if (anim) anim->Show();
 }

@@ -85,6 +85,8 @@ class UISpecialLevelSelection : public Component {
   void Hide();
   // Closes the story's level list; its buttons go back to the pool once it is out.
   void HideListLevel();
+  // Developer action: every story opened to its end.
+  void UnlockAllStory();
   UIAnimStatus Status() const;
 
   std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }

@@ -143,6 +143,12 @@ TEST_F(SpecialSelectionTest, ALockedStoryOpensOnlyAfterItsVideo) {
   Tap(Story(1));
   EXPECT_EQ(ads.videos.size(), 2u);
   EXPECT_EQ(user().selectedStory, 1);
+
+  // The developer's unlock-all opens the rest without videos.
+  selection->UnlockAllStory();
+  EXPECT_FALSE(Shown(Story(2) + "/AdsIcon"));
+  EXPECT_TRUE(user().isStoryUnlocked[2]);
+  EXPECT_EQ(user().premiumLevels[2], static_cast<int>(Catalog()[2]->premiumLevels.size()));
 }
 
 TEST_F(SpecialSelectionTest, StoryLevelsOpenUpToTheStorysProgress) {
