@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,11 +60,33 @@ TEST_F(SaveCrashTest, AKillMidSaveLeavesThePreviousOrTheNewSave) {
   int kills = 0;
   for (; kills < trials; ++kills) {
     const int from = last + 1;
+    // Until saves 0 and 1 are on disk the child tells of each one it finished, and is let finish
+    // them: on a loaded machine a start-up can outlast every random kill time.
+    const int needed = std::max(0, 2 - from);
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(done[0]);
       // The child saves as fast as it can until it is killed.
-      for (int n = from;; ++n) FileExtend::SaveData("GameData", SaveNumber(n));
+      for (int n = from;; ++n) {
+        FileExtend::SaveData("GameData", SaveNumber(n));
+        if (n - from < needed && ::write(done[1], "s", 1) != 1) _exit(4);
+      }
+    }
+    ::close(done[1]);
+    bool told = true;
+    for (int got = 0; told && got < needed; ++got) {
+      pollfd wait{done[0], POLLIN, 0};
+      char byte;
+      told = ::poll(&wait, 1, 60'000) == 1 && ::read(done[0], &byte, 1) == 1;
+    }
+    ::close(done[0]);
+    if (!told) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      FAIL() << "the saving child never finished a save";
     }
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 12000)(rng)));
     kill(child, SIGKILL);
