@@ -25,35 +25,16 @@ UIAnimation* PopupPanel(const std::string& name, Transform& canvas) {
   return anim;
 }
 
-Text* Localize(Text* text, const std::string& key) {
-  if (text) text->gameObject()->AddComponent<UILocalizedText>()->SetKey(key);
-  return text;
-}
+Text* Localize(Text* text, const std::string& key) { return UIBuilder::Localize(text, key); }
 
-std::shared_ptr<Sprite> Art(const std::string& key) {
-  if (key.empty()) return nullptr;
-  auto art = Resources::Load<TextureAsset>(key);
-  if (!art || !art->texture) return nullptr;
-  return Sprite::Create(art->texture);
-}
+std::shared_ptr<Sprite> Art(const std::string& key) { return UIBuilder::ArtSprite(key); }
 
 Image* Icon(const std::string& name, Transform* parent, const std::string& key, Vec2 size) {
-  Image* img = UIBuilder::RoundedImage(name, parent, size, Color::White(), 0);
-  img->raycastTarget = false;
-  if (auto sprite = Art(key)) {
-    img->sprite = sprite;
-    img->preserveAspect = true;
-  } else {
-    img->shape = ImageShape::Ellipse;
-    img->color = Theme::Coin;
-  }
-  return img;
+  return UIBuilder::ArtIcon(name, parent, key, size);
 }
 
 Button* Pill(const std::string& name, Transform* parent, const std::string& key, const Swatch& swatch, Vec2 size) {
-  Button* b = UIBuilder::PillButton(name, parent, "", swatch, size);
-  Localize(UIBuilder::ButtonLabel(b), key);
-  return b;
+  return UIBuilder::LocalizedPill(name, parent, key, swatch, size);
 }
 
 void SetShown(Component* widget, bool shown) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/asset_data.h"
+#include "engine/assets/resources.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/render/pixel_image.h"
@@ -17,6 +19,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_effects.h"
+#include "game/ui/localization/ui_localized_text.h"
 
 namespace tt {
 
@@ -370,6 +373,38 @@ Text* UIBuilder::ButtonLabel(Button* button) {
   if (!button) return nullptr;
   Transform* label = button->transform()->Find("Face/Label");
   return label ? label->gameObject()->GetComponent<Text>() : nullptr;
+}
+
+Text* UIBuilder::Localize(Text* text, const std::string& key) {
+  if (text) text->gameObject()->AddComponent<UILocalizedText>()->SetKey(key);
+  return text;
+}
+
+std::shared_ptr<Sprite> UIBuilder::ArtSprite(const std::string& key) {
+  if (key.empty()) return nullptr;
+  auto art = Resources::Load<TextureAsset>(key);
+  if (!art || !art->texture) return nullptr;
+  return Sprite::Create(art->texture);
+}
+
+Image* UIBuilder::ArtIcon(const std::string& name, Transform* parent, const std::string& key, Vec2 size) {
+  Image* img = RoundedImage(name, parent, size, Color::White(), 0);
+  img->raycastTarget = false;
+  if (auto sprite = ArtSprite(key)) {
+    img->sprite = sprite;
+    img->preserveAspect = true;
+  } else {
+    img->shape = ImageShape::Ellipse;
+    img->color = Theme::Coin;
+  }
+  return img;
+}
+
+Button* UIBuilder::LocalizedPill(const std::string& name, Transform* parent, const std::string& key,
+                                 const Swatch& swatch, Vec2 size) {
+  Button* b = PillButton(name, parent, "", swatch, size);
+  Localize(ButtonLabel(b), key);
+  return b;
 }
 
 }  // namespace tt

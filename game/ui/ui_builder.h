@@ -8,6 +8,7 @@
 //   UIBuilder::Label("Title", card, "Settings", Theme::FontTitle, Theme::Ink);
 //   Button* ok = UIBuilder::PillButton("BtnOk", card, "OK", Theme::Green, {380, Theme::ButtonHeight});
 //   UIBuilder::Place(ok->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 60});
+#include <memory>
 #include <string>
 
 #include "engine/core/math.h"
@@ -22,6 +23,7 @@ class GameObject;
 class Image;
 class RectTransform;
 class Slider;
+class Sprite;
 class Toggle;
 class Transform;
 
@@ -130,6 +132,16 @@ struct UIBuilder {
 
   // The label text of a button built here.
   static Text* ButtonLabel(Button* button);
+
+  // A text that follows the player's language through its key.
+  static Text* Localize(Text* text, const std::string& key);
+  // A picture of the generated art; null when it is not there.
+  static std::shared_ptr<Sprite> ArtSprite(const std::string& key);
+  // An image of an art picture, sized, under parent; a coin-coloured disc when the art is missing.
+  static Image* ArtIcon(const std::string& name, Transform* parent, const std::string& key, Vec2 size);
+  // A pill button whose label is the localised text of key.
+  static Button* LocalizedPill(const std::string& name, Transform* parent, const std::string& key,
+                               const Swatch& swatch, Vec2 size);
 };
 
 }  // namespace tt
