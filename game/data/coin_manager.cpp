@@ -66,7 +66,8 @@ void CoinManager::Add(int32_t numb, Transform* fromTrans, Transform* toTrans) {
     return;
   }
   ParticleLockAt* emitter = self->particle.get();
-  if (fromTrans && emitter) emitter->Emit(std::min(numb + 1, 10), fromTrans, toTrans ? toTrans : self->defaultTarget.get());
+  // numb + 1 would overflow at the int limit
+  if (fromTrans && emitter) emitter->Emit(numb >= 9 ? 10 : numb + 1, fromTrans, toTrans ? toTrans : self->defaultTarget.get());
   counter->DOAnimation(before, totalCoin(), emitter ? emitter->startLifetime / 2 : 0.5f, 0, "{0}");
 }
 

@@ -116,7 +116,7 @@ void UICoinBar::FlyCoins(Transform* from, int amount) {
   layer->SetAsLastSibling();
   const Vec3 a = layer->InverseTransformPoint(fromRt->TransformPoint(Vec3(fromRt->rect().center())));
   const Vec3 b = layer->InverseTransformPoint(toRt->TransformPoint(Vec3(toRt->rect().center())));
-  const int count = std::min(amount + 1, 10);
+  const int count = amount >= 9 ? 10 : amount + 1;  // no overflow at the int limit
   WeakRef<Transform> pill(toRt->transform()->parent());
   for (int i = 0; i < count; ++i) {
     _seed = _seed * 1664525u + 1013904223u;
