@@ -144,7 +144,9 @@ TEST(AssetCatalog, TheBuildsCatalogLoadsEveryAsset) {
           if (j.is_object()) {
             for (auto& [k, v] : j.items()) {
               bool isRef = k == "main" || k == "itemObject" || k == "levelReference" || k == "levelAvatar" || k == "storyAvatar";
-              if (isRef && v.is_string()) EXPECT_TRUE(cat->Find(v.get<std::string>())) << e.key << " names '" << v << "'";
+              if (isRef && v.is_string()) {
+                EXPECT_TRUE(cat->Find(v.get<std::string>())) << e.key << " names '" << v << "'";
+              }
               walk(v);
             }
           } else if (j.is_array()) {

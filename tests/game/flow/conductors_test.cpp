@@ -113,7 +113,9 @@ TEST_F(ConductorsTest, TheWaitsBeforeAResultEndInItUnlessTheGameMovedOn) {
     });
     g.Run(0.5);
     EXPECT_EQ(GSM::CurrentState(), c.wait);
-    if (c.wait == GameState::WaitGameOver) EXPECT_LT(Time::timeScale(), 1.f) << "the loss plays in slow motion";
+    if (c.wait == GameState::WaitGameOver) {
+      EXPECT_LT(Time::timeScale(), 1.f) << "the loss plays in slow motion";
+    }
     ASSERT_TRUE(g.StepUntilState(c.result, c.seconds * 4 + 2));
     ASSERT_TRUE(seen.TryGet<std::string>());
     EXPECT_EQ(*seen.TryGet<std::string>(), c.wait == GameState::WaitGameOver ? "lost" : "won") << "the same payload";
