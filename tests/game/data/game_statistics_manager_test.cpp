@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <limits>
+#include <memory>
 
 #include "engine/core/game_object.h"
 #include "game/data/data_hooks.h"
@@ -92,10 +93,11 @@ TEST_F(StatisticsTest, PlayTimeIsAddedAtTheEndOfALevel) {
   GameStateManager::GameOver();
   EXPECT_EQ(user().TotalTimePlay(), before);
   // The calendar is stepped by hand: a loaded machine must not turn one second into two.
-  int64_t nowMicros = 1'700'000'000'000'000;
-  DateTime::SetWallClock([&] { return nowMicros; });
+  // Shared, not a local: the game still reads the clock when it saves on quit, after this body.
+  auto nowMicros = std::make_shared<int64_t>(1'700'000'000'000'000);
+  DateTime::SetWallClock([nowMicros] { return *nowMicros; });
   GameStateManager::Play();
-  nowMicros += 1'500'000;
+  *nowMicros += 1'500'000;
   GameStateManager::Complete();
   EXPECT_EQ(user().TotalTimePlay(), before + 1);
   // Pausing and resuming counts another start.
