@@ -25,10 +25,10 @@
 namespace tt {
 
 namespace {
-struct SpecialSelectionStatics {
+struct PremiumStoriesStatics {
   UISpecialLevelSelection* instance = nullptr;
 };
-SpecialSelectionStatics& S() { return App::Current().Statics<SpecialSelectionStatics>(); }
+PremiumStoriesStatics& S() { return App::Current().Statics<PremiumStoriesStatics>(); }
 
 constexpr Vec2 kStoryCell{400, 400};
 constexpr Color kUnlockedLook = Theme::Green.face;
@@ -254,7 +254,7 @@ UISpecialLevelSelection* UISpecialLevelSelection::Instance() { return S().instan
 
 UISpecialLevelSelection* UISpecialLevelSelection::Create(Transform& canvas) {
   using namespace screen_kit;
-  UIAnimation* anim = ScreenPanel("SpecialLevelSelection", canvas, UIAnimation::NavigationType::Popup);
+  UIAnimation* anim = ScreenPanel("PremiumStories", canvas, UIAnimation::NavigationType::Popup);
   Transform* root = anim->transform();
   Text* unused = nullptr;
   RectTransform* card = TitledCard(root, "base_PremiumStory", &unused);
@@ -311,7 +311,7 @@ void UISpecialLevelSelection::OnDisable() {
 void UISpecialLevelSelection::FillData() {
   tt::PremiumStoryAsset* catalog = DataManager::PremiumAsset();
   if (!catalog) {
-    Log::Warning("[SpecialLevelSelection] no premium story catalog");
+    Log::Warning("[PremiumStories] no premium story catalog");
     return;
   }
   const auto& stories = catalog->allStories;
@@ -340,7 +340,7 @@ void UISpecialLevelSelection::OnSelectStory(const EventParam& data) {
     for (const auto& s : catalog->allStories)
       if (s && s->index == index) premiumStory = s;
   if (!premiumStory) {
-    Log::Warning("[SpecialLevelSelection] no premium story " + std::to_string(index));
+    Log::Warning("[PremiumStories] no premium story " + std::to_string(index));
     return;
   }
   if (UIAnimation* a = levelSelectAnim.get()) a->Show([this] { FillLevels(); }, nullptr, false);

@@ -4,10 +4,10 @@
 // from here and plays inside that story's progress.
 //
 // Object paths (under the canvas given to Create):
-//   SpecialLevelSelection/Card/Stories/Story_<i>            story i (locked: .../AdsIcon shown)
-//   SpecialLevelSelection/Card/BtnBack                      back to the main screen
-//   SpecialLevelSelection/Levels/Card/Stages/<name> button <i>   level i of the open story
-//   SpecialLevelSelection/Levels/Card/BtnBack               back to the story list
+//   PremiumStories/Card/Stories/Story_<i>            story i (locked: .../AdsIcon shown)
+//   PremiumStories/Card/BtnBack                      back to the main screen
+//   PremiumStories/Levels/Card/Stages/<name> button <i>   level i of the open story
+//   PremiumStories/Levels/Card/BtnBack               back to the story list
 #include <memory>
 #include <string>
 #include <vector>

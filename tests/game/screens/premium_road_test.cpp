@@ -49,9 +49,9 @@ TEST_F(PremiumRoadTest, AnUnlockedStorysFirstLevelWonMovesItsOwnProgress) {
   u.isStoryUnlocked[0] = true;
   UIMainScreen::Instance()->Refresh();
   ASSERT_TRUE(g.Tap("GameCanvas/MainScreen/Modes/BtnPremium"));
-  ASSERT_TRUE(g.Tap("GameCanvas/SpecialLevelSelection/Card/Stories/Story_0"));
+  ASSERT_TRUE(g.Tap("GameCanvas/PremiumStories/Card/Stories/Story_0"));
   const std::string name = DataManager::PremiumAsset()->allStories[0]->storyName;
-  ASSERT_TRUE(g.Tap("GameCanvas/SpecialLevelSelection/Levels/Card/Stages/" + name + " button 0"));
+  ASSERT_TRUE(g.Tap("GameCanvas/PremiumStories/Levels/Card/Stages/" + name + " button 0"));
   ASSERT_TRUE(g.StepUntilState(GameState::Play, 30));
   EXPECT_TRUE(u.isInPremiumProgress);
   EXPECT_EQ(u.selectedStory, 0);

@@ -103,9 +103,9 @@ class SpecialSelectionTest : public test::ScreensTest {
     selection->FillData();
     Run(1);
   }
-  static std::string Story(int i) { return "Canvas/SpecialLevelSelection/Card/Stories/Story_" + std::to_string(i); }
+  static std::string Story(int i) { return "Canvas/PremiumStories/Card/Stories/Story_" + std::to_string(i); }
   std::string Level(int i) const {
-    return "Canvas/SpecialLevelSelection/Levels/Card/Stages/" + Catalog()[1]->storyName + " button " + std::to_string(i);
+    return "Canvas/PremiumStories/Levels/Card/Stages/" + Catalog()[1]->storyName + " button " + std::to_string(i);
   }
   static const std::vector<std::shared_ptr<PremiumStory>>& Catalog() { return DataManager::PremiumAsset()->allStories; }
 
@@ -233,7 +233,7 @@ TEST_F(SelectionPictures, TheDragListTheStoriesAndAStorysLevels) {
     special->FillData();
     Run(1);
     const std::string b = Shot(std::string("story_selection_") + lang);
-    driver->TapAndStep("Canvas/SpecialLevelSelection/Card/Stories/Story_0");
+    driver->TapAndStep("Canvas/PremiumStories/Card/Stories/Story_0");
     Run(1);
     const std::string c = Shot(std::string("story_levels_") + lang);
     ASSERT_FALSE(a.empty());
