@@ -266,13 +266,7 @@ void AdmobHelper::ShowInterstitial(AdsCallback onSuccess, const std::string& pla
       M().inter->Show(placementName);
       return;
     }
-    const bool online = AdsManager::IsConnected();
-    const AdEvent e = online ? AdEvent::ShowNotAvailable : AdEvent::ShowNoInternet;
-    Log::Info(s.TAG + (online ? "ShowInterstitial -> Not Ready" : "ShowInterstitial -> NotInternet"));
-    AdsManager::SetStatus(AdType::Inter, e, placementName, itemName, self->mediation);
-    if (onSuccess) onSuccess(e, AdType::Inter);
-    s.interCountTry = 0;
-    self->InterLoad();
+    self->ShowNotLoaded(AdType::Inter, std::move(onSuccess), placementName, itemName, "Not Ready");
   } catch (const std::exception& ex) {
     self->InterOnShowFailed(nullptr);
     Log::Error(s.TAG + "ShowInterstitial " + ex.what());
@@ -296,13 +290,7 @@ void AdmobHelper::ShowRewarded(AdsCallback onSuccess, const std::string& placeme
       M().reward->Show(placementName);
       return;
     }
-    const bool online = AdsManager::IsConnected();
-    const AdEvent e = online ? AdEvent::ShowNotAvailable : AdEvent::ShowNoInternet;
-    Log::Info(s.TAG + (online ? "ShowRewarded -> NotAvailable" : "ShowRewarded -> NotInternet"));
-    AdsManager::SetStatus(AdType::Reward, e, placementName, itemName, self->mediation);
-    if (onSuccess) onSuccess(e, AdType::Reward);
-    s.rewardCountTry = 0;
-    self->RewardLoad();
+    self->ShowNotLoaded(AdType::Reward, std::move(onSuccess), placementName, itemName, "NotAvailable");
   } catch (const std::exception& ex) {
     self->RewardOnShowFailed(nullptr);
     Log::Error(s.TAG + "ShowRewarded " + ex.what());

@@ -204,6 +204,27 @@ class AdsBase : public Component {
     }
   }
 
+  // A show asked of an ad that has not loaded: told once as not available (or as no internet when
+  // offline), and a fresh load starts with its retry budget reset.
+  void ShowNotLoaded(AdType type, AdsCallback onSuccess, const std::string& placementName, const std::string& itemName,
+                     const std::string& notReadyText) {
+    auto& s = S();
+    const bool online = AdsManager::IsConnected();
+    const AdEvent e = online ? AdEvent::ShowNotAvailable : AdEvent::ShowNoInternet;
+    const bool reward = type == AdType::Reward;
+    Log::Info(s.TAG + (reward ? "ShowRewarded -> " : "ShowInterstitial -> ") + (online ? notReadyText : "NotInternet"));
+    AdsManager::SetStatus(type, e, placementName, itemName, mediation);
+    if (onSuccess) onSuccess(e, type);
+    T* self = static_cast<T*>(this);
+    if (reward) {
+      s.rewardCountTry = 0;
+      self->RewardLoad();
+    } else {
+      s.interCountTry = 0;
+      self->InterLoad();
+    }
+  }
+
   void BackFromStore() {
     if (!DataManager::flags().adInterOrRewardClicked) return;
     Log::Info(S().TAG + "adInterOrRewardClicked --> OnBackFromStore");

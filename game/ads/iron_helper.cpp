@@ -246,13 +246,7 @@ void IronHelper::ShowInterstitial(AdsCallback onSuccess, const std::string& plac
       I().inter->Show(placementName);
       return;
     }
-    const bool online = AdsManager::IsConnected();
-    const AdEvent e = online ? AdEvent::ShowNotAvailable : AdEvent::ShowNoInternet;
-    Log::Info(s.TAG + (online ? "ShowInterstitial -> NotAvailable" : "ShowInterstitial -> NotInternet"));
-    AdsManager::SetStatus(AdType::Inter, e, placementName, itemName, self->mediation);
-    if (onSuccess) onSuccess(e, AdType::Inter);
-    s.interCountTry = 0;
-    self->InterLoad();
+    self->ShowNotLoaded(AdType::Inter, std::move(onSuccess), placementName, itemName, "NotAvailable");
   } catch (const std::exception& ex) {
     Log::Error(s.TAG + "ShowInterstitial " + ex.what());
     self->InterOnShowFailed(nullptr);
@@ -276,13 +270,7 @@ void IronHelper::ShowRewarded(AdsCallback onSuccess, const std::string& placemen
       I().reward->Show(placementName);
       return;
     }
-    const bool online = AdsManager::IsConnected();
-    const AdEvent e = online ? AdEvent::ShowNotAvailable : AdEvent::ShowNoInternet;
-    Log::Info(s.TAG + (online ? "ShowRewarded -> NotAvailable" : "ShowRewarded -> NotInternet"));
-    AdsManager::SetStatus(AdType::Reward, e, placementName, itemName, self->mediation);
-    if (onSuccess) onSuccess(e, AdType::Reward);
-    s.rewardCountTry = 0;
-    self->RewardLoad();
+    self->ShowNotLoaded(AdType::Reward, std::move(onSuccess), placementName, itemName, "NotAvailable");
   } catch (const std::exception& ex) {
     Log::Error(s.TAG + "ShowRewarded " + ex.what());
     self->RewardOnShowFailed(nullptr);
