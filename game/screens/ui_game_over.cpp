@@ -632,22 +632,23 @@ void UIGameOver::OnShowResult(bool isWin) {
       .SetTarget(this);
 }
 
-void UIGameOver::ShowContinueLater() {
-  Button* back = backButton.get();
-  if (!back) return;
-  back->gameObject()->SetActive(false);
-  WeakRef<Button> ref(back);
+void UIGameOver::PopInLater(Button* b, float delay, float duration, Ease ease) {
+  if (!b) return;
+  b->gameObject()->SetActive(false);
+  WeakRef<Button> ref(b);
   DelayedCall(
-      timeDelayBtnBack,
-      [ref] {
+      delay,
+      [ref, duration, ease] {
         if (!ref) return;
         ref->gameObject()->SetActive(true);
         ref->transform()->SetLocalScale({0, 0, 1});
-        DOScale(ref->transform(), 1.f, 0.25f).SetEase(Ease::OutBack).SetUpdate(true);
+        DOScale(ref->transform(), 1.f, duration).SetEase(ease).SetUpdate(true);
       },
       true)
       .SetTarget(this);
 }
+
+void UIGameOver::ShowContinueLater() { PopInLater(backButton.get(), timeDelayBtnBack, 0.25f, Ease::OutBack); }
 
 void UIGameOver::OnSliderRealTime(const EventParam& data) {
   bonusAdsReward = MultiplierFor(data.ValueOr<float>(_sliderValue));
@@ -944,20 +945,6 @@ void UIGameOver::SetDOPInfo() {
   }
 }
 
-void UIGameOver::ShowNoThanksLater(Button* b) {
-  if (!b) return;
-  b->gameObject()->SetActive(false);
-  WeakRef<Button> ref(b);
-  DelayedCall(
-      timeDelayNoThanks,
-      [ref] {
-        if (!ref) return;
-        ref->gameObject()->SetActive(true);
-        ref->transform()->SetLocalScale({0, 0, 1});
-        DOScale(ref->transform(), 1.f, 0.15f).SetEase(Ease::InBack).SetUpdate(true);
-      },
-      true)
-      .SetTarget(this);
-}
+void UIGameOver::ShowNoThanksLater(Button* b) { PopInLater(b, timeDelayNoThanks, 0.15f, Ease::InBack); }
 
 }  // namespace tt

@@ -126,6 +126,8 @@ class UIGameOver : public Component {
   void PlayPremium(int story);
   void PlayCoinEffect(int amount);
   void ShowNoThanksLater(Button* b);
+  // Hides the button, then scales it in after delay seconds of real time.
+  void PopInLater(Button* b, float delay, float duration, Ease ease);
   void StartShopHighlight();
   void StopShopHighlight();
   static bool OutsidePremium();
