@@ -97,7 +97,8 @@ void BuildFirstScene(Scene&) {
   Manager<GameStatisticsManager>("GameStatisticsManager");
   Manager<LocalizedManager>("LocalizedManager")->loadAtStart = true;
   Manager<MusicManager>("MusicManager");
-  Manager<SoundManager>("SoundManager");
+  // The start-up indexes the sounds once the player data is in; the player need not do it again.
+  Manager<SoundManager>("SoundManager")->loadAllSoundsAtStart = false;
   Manager<AdsManager>("AdsManager");
   Manager<FirebaseManager>("FirebaseManager");
   Manager<NotifiManager>("NotifiManager");

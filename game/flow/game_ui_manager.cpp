@@ -297,7 +297,7 @@ Sequence GameUIManager::LoadGameData() {
     noted = true;
     co_await WaitFrame{};
   }
-  SoundManager::LoadAllSounds();
+  co_await SoundManager::DOLoadAllSounds("");  // decoded off the main thread, the frame keeps going
   co_await AdsManager::DOInit();
   co_await WaitForConsent();
   co_await NotifiManager::DOInit();
