@@ -47,6 +47,7 @@ struct CrashReporterStatics {
   std::deque<CrashLogEntry> ring;
   std::filesystem::path folder;
   bool folderOk = false;
+  bool installed = false;  // the folder is set up and the previous run's reports picked up
   FILE* logFile = nullptr;
   size_t linesInFile = 0;
   std::optional<CrashReport> previous;
@@ -327,6 +328,16 @@ void CrashReporter::Install(bool catchSignals) {
   CrashReporterStatics* s = S();
   if (!s) return;
   std::lock_guard lock(s->mutex);
+  // The executable and the analytics facade both start the reporter: the folder is probed and the
+  // previous run's reports are picked up once; a later call only adds the signal handler if asked.
+  if (s->installed) {
+    if (catchSignals && !g_handlerInstalled) {
+      InstallHandler();
+      RefreshSnapshot(s->ring);
+    }
+    return;
+  }
+  s->installed = true;
   s->folder = App::Current().dataDir() / "crashes";
   std::error_code ec;
   std::filesystem::create_directories(s->folder / "pending", ec);

@@ -75,7 +75,6 @@ void PlugDataHooks() {
     UIManager* ui = UIManager::instance();
     return ui ? ui->BundleVersion() : UIManager().BundleVersion();
   };
-  if (!UISound::hasPlayer()) UISound::SetPlayer([](const std::string& name) { SoundManager::Play(name); });
 }
 
 }  // namespace
