@@ -165,6 +165,7 @@ void UIToast::DoShow(const std::string& mes, ToastType type, float timeAutoHide,
         if (!self) return;
         if (self->message) self->message->text = text;
         if (self->message) self->message->gameObject()->SetActive(false);
+        if (self->barGroup) self->barGroup->alpha = hasText ? 1.f : 0.f;
         if (!self->contents) return;
         DOFade(self->contents.get(), hasText ? 1.f : 0.f, kFadeTime)
             .OnStart([self, hasText] {
@@ -176,12 +177,14 @@ void UIToast::DoShow(const std::string& mes, ToastType type, float timeAutoHide,
       });
     } else if (message) {
       message->text = text;
+      if (barGroup) barGroup->alpha = hasText ? 1.f : 0.f;
       SetMessageShown(hasText);
     }
   } else if (contentTransform) {
     s.status = UIAnimStatus::IsAnimationShow;
     RectTransform* bar = contentTransform.get();
     bar->gameObject()->SetActive(true);
+    if (barGroup) barGroup->alpha = hasText ? 1.f : 0.f;
     Tweens::Complete(bar);
     if (message) {
       message->text = text;
@@ -249,6 +252,7 @@ UIToast* UIToast::Build(Transform* parent) {
 
   RectTransform* bar = UIBuilder::CreateStretched("Bar", area);
   toast->contentTransform = bar;
+  toast->barGroup = bar->gameObject()->AddComponent<CanvasGroup>();
   UIBuilder::SoftShadow(bar, height * 0.5f, 16, 20, 0.30f);
   auto* body = UIBuilder::CreateStretched("Body", bar)->gameObject()->AddComponent<Image>();
   body->shape = ImageShape::RoundedRect;

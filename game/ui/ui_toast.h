@@ -35,6 +35,7 @@ class UIToast : public Component {
   WeakRef<RectTransform> contentTransform;   // the sliding bar
   WeakRef<RectTransform> contentStartPos;    // its hidden position
   WeakRef<CanvasGroup> contents;
+  WeakRef<CanvasGroup> barGroup;  // the bar itself: a loading toast without text shows no empty card
   WeakRef<HorizontalLayoutGroup> horizontalLayoutGroup;
   WeakRef<Button> closeButton;
   WeakRef<Text> message;

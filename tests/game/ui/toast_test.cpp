@@ -53,6 +53,7 @@ TEST_F(ToastTest, ANoticeSlidesInStaysThreeSecondsAndSlidesOut) {
   EXPECT_EQ(UIToast::Status(), S::IsShow);
   EXPECT_TRUE(toast().message->gameObject()->activeSelf());
   EXPECT_TRUE(toast().horizontalLayoutGroup->enabled());
+  EXPECT_FLOAT_EQ(toast().barGroup->alpha, 1.f);
   EXPECT_EQ(toast().contentTransform->anchoredPosition(), Vec2(0, 0));
   EXPECT_FALSE(toast().deActive->activeSelf());
   // Three seconds from the call, then the slide out (0.125 s).
@@ -111,6 +112,7 @@ TEST_F(ToastTest, AnEmptyLoadingToastBlocksInputAndHidesWithItsOverlay) {
   EXPECT_EQ(toast().iconImage->sprite, UIIcons::Loading());
   Run(0.25);
   EXPECT_FLOAT_EQ(contentAlpha(), 0.f);  // empty content stays transparent
+  EXPECT_FLOAT_EQ(toast().barGroup->alpha, 0.f) << "no empty card slides in over the screen";
   EXPECT_FALSE(toast().message->gameObject()->activeSelf());
   EXPECT_FALSE(toast().horizontalLayoutGroup->enabled());
   // Close does nothing on a loading toast; the countdown ends it with its overlay.
