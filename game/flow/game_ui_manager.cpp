@@ -297,7 +297,7 @@ Sequence GameUIManager::LoadGameData() {
     noted = true;
     co_await WaitFrame{};
   }
-  co_await SoundManager::DOLoadAllSounds("");  // decoded off the main thread, the frame keeps going
+  SoundManager::LoadAllSounds();  // inside the splash second, so it delays nothing the player sees
   co_await AdsManager::DOInit();
   co_await WaitForConsent();
   co_await NotifiManager::DOInit();
