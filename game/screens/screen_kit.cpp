@@ -13,6 +13,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/data/level_catalogs.h"
 #include "game/screens/screen_features.h"
 #include "game/ui/localization/localized_manager.h"
 #include "game/ui/localization/ui_localized_text.h"
@@ -90,6 +91,14 @@ std::string Tr(const std::string& key, const std::string& arg0, const std::strin
   fill("{0}", arg0);
   fill("{1}", arg1);
   return s;
+}
+
+std::string StoryTitle(const PremiumStory& story) {
+  const std::string key = "base_StoryName_" + std::to_string(story.index);
+  const std::string text = LocalizedManager::Key(key);
+  // A missing key reads back as the key without its prefix.
+  // Without a loaded language (a tool, a test) the catalog name stands.
+  return text.empty() || text == "..." || text == key.substr(5) ? story.storyName : text;
 }
 
 std::shared_ptr<Sprite> Art(const std::string& key) { return UIBuilder::ArtSprite(key); }

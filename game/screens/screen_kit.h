@@ -19,6 +19,7 @@ class RectTransform;
 class Sprite;
 class Text;
 class Transform;
+struct PremiumStory;
 
 // Pops its object's scale now and then every `delay` seconds of real time while playing, to draw
 // the eye (the play button, a notice that something is ready). Stops while the object is hidden.
@@ -58,6 +59,9 @@ UIAnimation* SubPanel(const std::string& name, Transform* parent, UIAnimation::T
 Text* Localize(Text* text, const std::string& key);
 // The text of key with {0} (and {1}) filled in.
 std::string Tr(const std::string& key, const std::string& arg0 = "", const std::string& arg1 = "");
+// A premium story's title in the current language; its catalog name where no language has one
+// (the catalog name stays the story's id in ad placements and analytics).
+std::string StoryTitle(const PremiumStory& story);
 // A picture of the generated art ("icons/coin"); null when it is not there.
 std::shared_ptr<Sprite> Art(const std::string& key);
 // An image of an art picture, sized, under parent; a plain tinted disc when the art is missing.

@@ -870,7 +870,7 @@ void UIGameOver::SetPremiumInfo(int story) {
     return;
   }
   const PremiumStory& s = *asset->allStories[size_t(story)];
-  if (storyTitleTxt) storyTitleTxt->text = s.storyName;
+  if (storyTitleTxt) storyTitleTxt->text = screen_kit::StoryTitle(s);
   if (storyAvatarImg) storyAvatarImg->sprite = Art(s.storyAvatar);
   if (!user->isStoryUnlocked[size_t(story)] && !user->isPremiumOfferShowed[size_t(story)]) {
     if (animOffer) animOffer->Show();

@@ -173,7 +173,7 @@ void SelectPremiumStoryButton::SetUp(std::shared_ptr<PremiumStory> story) {
   const UserData* u = DataManager::UserData();
   const int counter = Progress(premiumStory.get());
   const int count = static_cast<int>(premiumStory->premiumLevels.size());
-  if (Text* t = storyNameTxt.get()) t->text = premiumStory->storyName;
+  if (Text* t = storyNameTxt.get()) t->text = screen_kit::StoryTitle(*premiumStory);
   screen_kit::SetShown(levelProgressObj.get(), counter != 0);
   const bool noStory = !u || u->currentStory == -1;
   if (Text* t = storyProgressTxt.get()) t->text = noStory ? std::string() : ProgressText(counter, count);
@@ -361,7 +361,7 @@ void UISpecialLevelSelection::FillLevels() {
       levelButtons.emplace_back(b);
     }
   }
-  if (Text* t = storyTitle.get(); t && premiumStory) t->text = premiumStory->storyName;
+  if (Text* t = storyTitle.get(); t && premiumStory) t->text = screen_kit::StoryTitle(*premiumStory);
 }
 
 void UISpecialLevelSelection::OnSelectLevelPremium(const EventParam&) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
+#include "engine/assets/asset_catalog.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/stored_settings.h"
 #include "engine/core/time.h"
@@ -128,12 +131,42 @@ TEST_F(StoryLevelTest, TheAdOptionPlaysTheAdEndingAndWins) {
 }
 
 TEST_F(StoryLevelTest, ALevelWithoutTheAdEndingIsOfferedWithoutItsAdOption) {
+  // Every shipped level has its ad ending, so the test makes one without: a copy of a three-option
+  // level whose skeleton lost its "dap an_ads_*" animations, put in the catalog under the same key.
   const int index = FindLevel([](const json& steps, const SkeletonData& sk) {
-    return steps[0]["optionDatas"].size() == 3 && !sk.FindAnimation("dap an_ads_0");
+    return steps[0]["optionDatas"].size() == 3 && sk.FindAnimation("dap an_ads_0");
   });
-  ASSERT_GE(index, 0) << "the catalog holds no three-option level without the ad ending";
+  ASSERT_GE(index, 0) << "the catalog holds no three-option level with its ad ending";
+  const std::string key = DataManager::LevelAsset()->allLevels[size_t(index)]->levelReference;
+  const AssetEntry* entry = AssetSystem::Current().catalog().Find(key);
+  ASSERT_NE(entry, nullptr);
+  json levelFile = json::parse(std::ifstream(entry->file));
+  ASSERT_TRUE(levelFile.contains("skeleton") && levelFile["skeleton"].is_string());
+  const std::filesystem::path skeletonPath = entry->file.parent_path() / levelFile["skeleton"].get<std::string>();
+  json skeletonFile = json::parse(std::ifstream(skeletonPath));
+  for (auto it = skeletonFile["animations"].begin(); it != skeletonFile["animations"].end();)
+    it = it.key().rfind("dap an_ads", 0) == 0 ? skeletonFile["animations"].erase(it) : std::next(it);
+  const std::filesystem::path fixture = dir / "no_ad_ending";
+  std::filesystem::create_directories(fixture);
+  std::ofstream(fixture / "level.json") << [&] { levelFile["skeleton"] = "skeleton.json"; return levelFile.dump(); }();
+  std::ofstream(fixture / "skeleton.json") << skeletonFile.dump();
+  json catalog = json::parse(std::ifstream(AssetCatalog::DefaultPath()));
+  catalog["roots"]["fixture"] = fixture.string();
+  for (auto& a : catalog["assets"])
+    if (a["key"] == key) a["root"] = "fixture", a["path"] = "level.json";
+  std::string error;
+  auto patched = AssetCatalog::Parse(catalog.dump(), AssetCatalog::DefaultPath().parent_path(), &error);
+  ASSERT_TRUE(patched) << error;
+  for (const AssetHandle& h : preloaded) AssetSystem::Current().Release(h);
+  preloaded.clear();
+  AssetSystem::Current().SetCatalog(std::move(*patched));
+
   LevelBase* level = Enter(index);
   ASSERT_NE(level, nullptr);
+  auto* skeleton = level->GetComponent<SkeletonAnimation>();
+  ASSERT_NE(skeleton, nullptr);
+  ASSERT_EQ(skeleton->SkeletonData()->FindAnimation("dap an_ads_0"), nullptr)
+      << "the level was not loaded from the fixture";
   ASSERT_EQ(Count(EventID::OnLevelLoaded), 1);
   const Steps& shown = Last(EventID::OnLevelLoaded)->param.As<Steps>();
   ASSERT_EQ(shown.optionDatas.size(), 2u);

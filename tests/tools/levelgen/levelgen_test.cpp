@@ -145,8 +145,30 @@ TEST_F(LevelGenTest, EveryShippedLevelLoadsWithEveryAnimationTheGamePlays) {
       }
     }
   }
-  for (const char* shape : {"story_steps_1", "story_steps_2", "story_steps_3", "three_options_with_ad", "without_ad_names", "drag", "home"})
+  for (const char* shape : {"story_steps_1", "story_steps_2", "story_steps_3", "three_options_with_ad", "drag", "home"})
     EXPECT_TRUE(shapes.count(shape)) << "the examples should include " << shape;
+}
+
+// No shipped level is made without its ad ending any more, but older sources were, and the game
+// still takes them by dropping the ad option.
+TEST_F(LevelGenTest, AStepWithoutAdNamesHasNoAdEndingAndKeepsTheRest) {
+  nlohmann::json doc = Minimal();
+  auto& step = doc["steps"][0];
+  step["options"].push_back({{"picture", "options/c"}, {"ads", true}});
+  step["dap an_ads"] = {"ball pop", "tom wave"};
+  GeneratedLevel withAds = gen.Generate(doc, "with_ads.json");
+  std::shared_ptr<SkeletonData> data = WriteAndLoad(withAds);
+  ASSERT_TRUE(data);
+  EXPECT_TRUE(data->FindAnimation("dap an_ads_0"));
+
+  step.erase("dap an_ads");
+  step["ad_names"] = false;
+  GeneratedLevel without = gen.Generate(doc, "without_ads.json");
+  ASSERT_NO_THROW(data = WriteAndLoad(without));
+  ASSERT_TRUE(data);
+  EXPECT_FALSE(data->FindAnimation("dap an_ads_0"));
+  EXPECT_FALSE(data->FindAnimation("dap an_ads_idle_0"));
+  for (auto& name : LevelGenerator::StepAnimationNames(0, false)) EXPECT_TRUE(data->FindAnimation(name)) << name;
 }
 
 TEST_F(LevelGenTest, BrokenSourcesAreRefusedNamingFileAndElement) {
