@@ -98,7 +98,10 @@ int main(int argc, char** argv) {
   CrashReporter::Install();
   RegisterGameScenes(app);
   if (o.autoplay) {
-    AutoplayOptions bot{.levels = *o.autoplay, .policy = *ParseAutoplayPolicy(o.policy), .seed = config.seed};
+    AutoplayOptions bot{.levels = *o.autoplay,
+                        .policy = *ParseAutoplayPolicy(o.policy),
+                        .seed = config.seed,
+                        .mode = *ParseAutoplayMode(o.mode)};
     // Watched (in a window or in pictures), the bot plays at a pace a person can follow.
     if (!o.headless || !o.screenshotDir.empty()) bot.tapGap = 45;
     auto& player = app.AddModule<AutoplayBot>(app, bot);

@@ -34,6 +34,7 @@ std::string UsageText() {
       "  --view KEY              play a skeleton asset, cycling its animations with the arrow keys\n"
       "  --autoplay N            a bot plays N levels through the screens, then prints a JSON line\n"
       "  --policy P              the bot's answers: right (default), wrong, random or ads\n"
+      "  --mode M                what the bot plays: story (default), drag or premium levels\n"
       "  --ads-fill RATE         share of test ad loads that succeed, 0 to 1 (default 1)\n"
       "  --ads-latency SECONDS   time from an ad request to its answer (default 0.5)\n"
       "  --ads-fail CODE         failed ad loads and every ad show report this error code\n"
@@ -154,6 +155,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.policy)) break;
       if (o.policy != "right" && o.policy != "wrong" && o.policy != "random" && o.policy != "ads") {
         r.error = "--policy is right, wrong, random or ads, not '" + o.policy + "'";
+        break;
+      }
+    } else if (a == "--mode") {
+      if (!value(o.mode)) break;
+      if (o.mode != "story" && o.mode != "drag" && o.mode != "premium") {
+        r.error = "--mode is story, drag or premium, not '" + o.mode + "'";
         break;
       }
     } else {

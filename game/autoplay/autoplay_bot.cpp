@@ -45,7 +45,12 @@ std::optional<AutoplayPolicy> ParseAutoplayPolicy(const std::string& text) {
 }
 
 AutoplayBot::AutoplayBot(App& app, AutoplayOptions options)
-    : _app(app), _options(options), _driver(app), _random(options.seed), _start(std::chrono::steady_clock::now()) {}
+    : _app(app),
+      _options(options),
+      _driver(app),
+      _route(app, _driver, options.mode, [this](const std::string& why) { Stall(_app, why); }),
+      _random(options.seed),
+      _start(std::chrono::steady_clock::now()) {}
 
 AutoplayBot::~AutoplayBot() { *_alive = false; }
 
@@ -67,12 +72,12 @@ void AutoplayBot::OnState(GameState current, GameState) {
   switch (current) {
     case GameState::Complete:
       ++_result.won;
-      ++_levelsDone;
+      if (_route.LevelCounts()) ++_levelsDone;
       _resultShownFrame = _app.time().frameCount;
       break;
     case GameState::GameOver:
       ++_result.lost;
-      ++_levelsDone;
+      if (_route.LevelCounts()) ++_levelsDone;
       _resultShownFrame = _app.time().frameCount;
       break;
     case GameState::Init:
@@ -124,12 +129,13 @@ bool AutoplayBot::Decide() {
   if (TapIfTappable(kPopupConfirm)) return true;
 
   switch (_state) {
-    case GameState::Idle: return TapIfTappable(kMainPlay);
+    case GameState::Idle: return _route.AtHome();
     // A next level and a retry are played in the state that loaded them.
     case GameState::Ready:
     case GameState::Play:
     case GameState::Next:
-    case GameState::Restart: return TapIfTappable(kInGamePlay) || PlayOptions();
+    case GameState::Restart: return _route.InLevel() || TapIfTappable(kInGamePlay) || PlayOptions();
+    case GameState::Pause: return _route.InPause();
     case GameState::Complete: return HandleWin();
     // The shop tutorial leads here after a win; the bot does not shop, it goes back to play.
     case GameState::InShop: return TapIfTappable(kShopBack);
@@ -216,10 +222,12 @@ AutoplayResult AutoplayBot::Result(App&) const {
   r.inter = AdsManager::totalInterSuccess();
   r.rewarded = AdsManager::totalRewardSuccess();
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
-  if (std::unique_ptr<GameData> saved = FileExtend::LoadData<GameData>(DataManager::kFileName); saved && saved->user) {
+  std::unique_ptr<GameData> saved = FileExtend::LoadData<GameData>(DataManager::kFileName);
+  if (saved && saved->user) {
     r.level = saved->user->level;
     r.coins = saved->user->coin;
   }
+  r.mode = _route.Summary(saved ? saved->user.get() : nullptr, _levelsDone);
   return r;
 }
 
@@ -233,6 +241,7 @@ std::string AutoplayBot::ResultJson(const AutoplayResult& r) {
   j["inter"] = r.inter;
   j["rewarded"] = r.rewarded;
   j["seconds"] = std::round(r.seconds * 1000) / 1000;
+  AddModeSummary(j, r.mode);
   if (!r.error.empty()) j["error"] = r.error;
   return j.dump();
 }

@@ -17,6 +17,7 @@
 #include "engine/core/app.h"
 #include "engine/core/random.h"
 #include "engine/ui/ui_test_driver.h"
+#include "game/autoplay/mode_route.h"
 #include "game/bus/game_state.h"
 
 namespace tt {
@@ -34,6 +35,7 @@ struct AutoplayOptions {
   double stallSeconds = 120;
   // Frames to leave between two taps, so a screen can answer the first.
   int tapGap = 12;
+  AutoplayMode mode = AutoplayMode::Story;  // the levels the bot plays (and counts)
 };
 
 struct AutoplayResult {
@@ -47,6 +49,7 @@ struct AutoplayResult {
   int rewarded = 0;
   bool finished = false;
   std::string error;  // why the bot stopped early; empty when it played every level
+  ModeSummary mode;
 };
 
 class AutoplayBot : public AppModule {
@@ -90,6 +93,7 @@ class AutoplayBot : public AppModule {
   App& _app;
   AutoplayOptions _options;
   UITestDriver _driver;
+  ModeRoute _route;
   RandomSource _random;
   AutoplayResult _result;
   std::chrono::steady_clock::time_point _start;

@@ -70,7 +70,7 @@ endforeach()
 
 # The bot plays through the real screens: a first launch, three levels, one JSON line, exit 0.
 run(0 --headless --autoplay 3 --policy wrong --seed 5 --data-dir ${WORK}/bot)
-if(NOT out MATCHES "^{\"levels\":3,\"won\":0,\"lost\":3,\"level\":0,\"coins\":0,\"inter\":[0-9]+,\"rewarded\":[0-9]+,\"seconds\":[0-9.]+}")
+if(NOT out MATCHES "^{\"levels\":3,\"won\":0,\"lost\":3,\"level\":0,\"coins\":0,\"inter\":[0-9]+,\"rewarded\":[0-9]+,\"seconds\":[0-9.]+,.*\"mode\":\"story\"}")
   message(FATAL_ERROR "--autoplay printed: ${out}")
 endif()
 run(0 --headless --autoplay 2 --data-dir ${WORK}/bot)
@@ -88,3 +88,19 @@ if(NOT out MATCHES "\"rewarded\":0,")
 endif()
 run(2 --autoplay 0)
 run(2 --autoplay 3 --policy sideways)
+run(2 --autoplay 3 --mode sideways)
+# The other modes open from the main screen once the story levels unlock their buttons; only the
+# mode's own levels count. A drag is a finger's press, moves and release.
+run(0 --headless --autoplay 3 --mode drag --data-dir ${WORK}/bot-drag)
+if(NOT out MATCHES "\"level\":7,.*\"mode\":\"drag\",\"modeLevels\":3,\"dopLevel\":3}")
+  message(FATAL_ERROR "--autoplay --mode drag printed: ${out}")
+endif()
+run(0 --headless --autoplay 2 --mode premium --data-dir ${WORK}/bot-premium)
+if(NOT out MATCHES "\"rewarded\":1,.*\"mode\":\"premium\",\"modeLevels\":2,\"premiumLevels\":\[2,0,0,0,0\]}")
+  message(FATAL_ERROR "--autoplay --mode premium printed: ${out}")
+endif()
+# Without videos a locked story cannot open: the bot says so and exits 1 instead of tapping forever.
+run(1 --headless --autoplay 2 --mode premium --ads-fill 0 --data-dir ${WORK}/bot-premium-novideo)
+if(NOT out MATCHES "\"error\":\"premium story 0 stayed locked")
+  message(FATAL_ERROR "--autoplay --mode premium --ads-fill 0 printed: ${out}")
+endif()
