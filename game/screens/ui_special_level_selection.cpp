@@ -349,19 +349,30 @@ void UISpecialLevelSelection::OnSelectStory(const EventParam& data) {
 
 void UISpecialLevelSelection::FillLevels() {
   std::erase_if(levelButtons, [](const auto& b) { return !b; });
-  if (levelButtons.empty() && premiumStory) {
-    for (int i = 0; i < static_cast<int>(premiumStory->premiumLevels.size()); ++i) {
+  if (!premiumStory) return;
+  const int count = static_cast<int>(premiumStory->premiumLevels.size());
+  // Buttons left from the last visit (a level started from here keeps them) may belong to
+  // another story or show its old progress: set them up again for this one.
+  if (!levelButtons.empty() && static_cast<int>(levelButtons.size()) != count) {
+    for (auto& b : levelButtons) ObjectPool::Recycle(b->gameObject());
+    levelButtons.clear();
+  }
+  for (int i = 0; i < count; ++i) {
+    SelectLevelStoryButton* b = nullptr;
+    if (i < static_cast<int>(levelButtons.size())) {
+      b = levelButtons[static_cast<size_t>(i)].get();
+    } else {
       GameObject* obj = ObjectPool::Spawn(levelButtonTemplate.get(), levelStagesRect.get());
       if (!obj) continue;
       obj->SetActive(true);
-      auto* b = obj->GetComponent<SelectLevelStoryButton>();
+      b = obj->GetComponent<SelectLevelStoryButton>();
       if (!b) continue;
-      b->SetUp(i, premiumStory);
-      obj->SetName(premiumStory->storyName + " button " + std::to_string(i));
       levelButtons.emplace_back(b);
     }
+    b->SetUp(i, premiumStory);
+    b->gameObject()->SetName(premiumStory->storyName + " button " + std::to_string(i));
   }
-  if (Text* t = storyTitle.get(); t && premiumStory) t->text = screen_kit::StoryTitle(*premiumStory);
+  if (Text* t = storyTitle.get()) t->text = screen_kit::StoryTitle(*premiumStory);
 }
 
 void UISpecialLevelSelection::OnSelectLevelPremium(const EventParam&) {

@@ -180,6 +180,25 @@ TEST_F(SpecialSelectionTest, StoryLevelsOpenUpToTheStorysProgress) {
   EXPECT_EQ(DataManager::flags().playMode, PlayMode::ABChoice);
   Run(1);
   EXPECT_EQ(selection->Status(), UIAnimStatus::IsHide);
+
+  // Back from that level with another story: the buttons left in the level list are that story's
+  // now, with its own progress, not the last one's.
+  GameStateManager::Idle();
+  user().isStoryUnlocked[0] = true;
+  user().premiumLevels[0] = 2;
+  selection->Show();
+  selection->FillData();
+  Run(1);
+  Tap(Story(0));
+  Run(1);
+  const std::string first = "Canvas/PremiumStories/Levels/Card/Stages/" + Catalog()[0]->storyName + " button ";
+  EXPECT_EQ(selection->levelButtons.size(), Catalog()[0]->premiumLevels.size());
+  EXPECT_EQ(selection->storyTitle->text, Catalog()[0]->storyName);
+  EXPECT_EQ(TextAt(first + "2"), "3");
+  Tap(first + "2");
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::LoadGame);
+  EXPECT_EQ(user().selectedStory, 0);
+  EXPECT_EQ(user().selectedPremiumLevel, 2);
 }
 
 }  // namespace
