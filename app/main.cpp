@@ -10,7 +10,7 @@
 #include "app/options.h"
 #include "engine/assets/asset_listing.h"
 #include "engine/core/app.h"
-#include "engine/platform/data_folder.h"
+#include "engine/core/data_folder.h"
 #include "engine/platform/data_folder_lock.h"
 #include "engine/sdk/ads/ad_sdk.h"
 #include "engine/sdk/crash_reporter.h"

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/platform/data_folder.h"
+#include "engine/core/data_folder.h"
 
 namespace tt {
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"
-#include "engine/platform/data_folder.h"
+#include "engine/core/data_folder.h"
 
 namespace tt {
 

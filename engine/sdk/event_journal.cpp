@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "engine/core/log.h"
-#include "engine/platform/data_folder.h"
+#include "engine/core/data_folder.h"
 #include "engine/sdk/http_client.h"
 
 namespace tt {

@@ -10,7 +10,7 @@
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"
-#include "engine/platform/data_folder.h"
+#include "engine/core/data_folder.h"
 #include "engine/sdk/client_id.h"
 
 namespace tt {

@@ -12,7 +12,7 @@
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"
-#include "engine/platform/data_folder.h"
+#include "engine/core/data_folder.h"
 #include "engine/sdk/http_client.h"
 #include "engine/sdk/service_settings.h"
 

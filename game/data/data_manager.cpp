@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/stored_settings.h"
 #include "engine/core/time.h"
-#include "engine/platform/data_folder.h"
+#include "engine/core/data_folder.h"
 #include "engine/sdk/crash_reporter.h"
 #include "game/data/data_hooks.h"
 #include "game/data/game_data_codec.h"

@@ -17,7 +17,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/app.h"
 #include "engine/core/time.h"
-#include "engine/platform/data_folder.h"
+#include "engine/core/data_folder.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "game/util/date_time_converter.h"
