@@ -18,6 +18,7 @@
 #include "engine/sdk/local_notifications.h"
 #include "engine/sdk/service_settings.h"
 #include "game/autoplay/autoplay_bot.h"
+#include "game/devtools/dev_tools.h"
 #include "game/devtools/gallery.h"
 #include "game/devtools/skeleton_viewer.h"
 #include "game/flow/first_scene.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
 
   CrashReporter::Install();
   RegisterGameScenes(app);
+  RegisterDevTools(app);
   if (o.autoplay) {
     AutoplayOptions bot{.levels = *o.autoplay,
                         .policy = *ParseAutoplayPolicy(o.policy),

@@ -62,6 +62,16 @@ void AutoplayBot::Attach() {
     if (!alive.expired()) OnState(current, last);
   });
   _state = GameStateManager::CurrentState();
+  _lastProgress = _app.time().unscaledTime;  // attached mid-game, the stall clock starts now
+}
+
+void AutoplayBot::SetEnabled(bool on) {
+  if (on && !_enabled) {
+    _result.error.clear();
+    _lastProgress = _app.time().unscaledTime;
+    _nextTapFrame = 0;
+  }
+  _enabled = on;
 }
 
 void AutoplayBot::OnState(GameState current, GameState) {
@@ -90,7 +100,7 @@ void AutoplayBot::OnState(GameState current, GameState) {
 }
 
 void AutoplayBot::EndFrame(App& app) {
-  if (finished()) return;
+  if (finished() || !_enabled) return;
   Attach();
   if (!_attached) return;
   const double now = app.time().unscaledTime;
@@ -208,13 +218,13 @@ bool AutoplayBot::HandleWin() {
 void AutoplayBot::Finish(App& app) {
   _result.finished = true;
   Log::Info(std::string(kTag) + "played " + std::to_string(_result.levels) + " levels");
-  app.Quit(0);
+  if (_options.quitAtEnd) app.Quit(0);
 }
 
 void AutoplayBot::Stall(App& app, const std::string& why) {
   _result.error = why;
   Log::Error(std::string(kTag) + "stuck: " + why);
-  app.Quit(1);
+  if (_options.quitAtEnd) app.Quit(1);
 }
 
 AutoplayResult AutoplayBot::Result(App&) const {

@@ -36,6 +36,8 @@ struct AutoplayOptions {
   // Frames to leave between two taps, so a screen can answer the first.
   int tapGap = 12;
   AutoplayMode mode = AutoplayMode::Story;  // the levels the bot plays (and counts)
+  // False for a bot switched on inside a running game: at the end (or stuck) it only stops playing.
+  bool quitAtEnd = true;
 };
 
 struct AutoplayResult {
@@ -76,6 +78,9 @@ class AutoplayBot : public AppModule {
   void EndFrame(App& app) override;
 
   bool finished() const { return _result.finished || !_result.error.empty(); }
+  // Pauses or resumes the taps; resuming a bot that stopped (stuck) lets it try again.
+  void SetEnabled(bool on);
+  bool enabled() const { return _enabled; }
   // The counts so far, with the level and coins read back from the save file.
   AutoplayResult Result(App& app) const;
   static std::string ResultJson(const AutoplayResult& result);
@@ -99,6 +104,7 @@ class AutoplayBot : public AppModule {
   std::chrono::steady_clock::time_point _start;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
   bool _attached = false;
+  bool _enabled = true;
   int64_t _nextTapFrame = 0;
   double _lastProgress = 0;  // unscaled game time of the last state change or tap
   GameState _state = GameState::None;

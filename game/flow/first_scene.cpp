@@ -1,5 +1,7 @@
 #include "game/flow/first_scene.h"
 
+#include <vector>
+
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -57,6 +59,10 @@ constexpr int kScreensOrder = 10;
 constexpr int kLoadingOrder = 40;
 constexpr int kConsentOrder = 60;
 
+struct FirstSceneBuilders {
+  std::vector<std::function<void()>> builders;
+};
+
 template <class T>
 T* Manager(const char* name) {
   return GameObject::Create(name)->AddComponent<T>();
@@ -78,6 +84,10 @@ void PlugDataHooks() {
 }
 
 }  // namespace
+
+void AddFirstSceneBuilder(App& app, std::function<void()> build) {
+  app.Statics<FirstSceneBuilders>().builders.push_back(std::move(build));
+}
 
 void RegisterGameScenes(App& app) {
   SceneManager& scenes = app.scenes();
@@ -161,6 +171,8 @@ void BuildFirstScene(Scene&) {
       s->FillData();
     }
   };
+  // Last, so the developer tools find every screen they reach into.
+  for (const auto& build : App::Current().Statics<FirstSceneBuilders>().builders) build();
 }
 
 }  // namespace tt

@@ -7,6 +7,7 @@
 //
 //   RegisterGameScenes(app);
 //   app.scenes().LoadScene(0);
+#include <functional>
 #include <string>
 
 namespace tt {
@@ -24,5 +25,8 @@ struct GameScenes {
 void RegisterGameScenes(App& app);
 // Builds the first scene: managers, screens and hooks.
 void BuildFirstScene(Scene& scene);
+// Builders of the floors above the flow (the developer tools), run last in every first scene of
+// this App; the executable adds them, so the first scene never includes what stands on it.
+void AddFirstSceneBuilder(App& app, std::function<void()> build);
 
 }  // namespace tt

@@ -39,7 +39,10 @@ class GameLaunch {
   static constexpr const char* kMainPlay = "GameCanvas/MainScreen/Bottom/BtnPlay";
   static constexpr const char* kPopupConfirm = "UIRoot/PopupMes/Window/Buttons/BtnConfirm";
   static constexpr const char* kPopupCancel = "UIRoot/PopupMes/Window/Buttons/BtnCancel";
-  explicit GameLaunch(const std::filesystem::path& dataDir, std::vector<LogLine>* log) : app(Config(dataDir)) {
+  // beforeStart runs once the game's scenes are registered, before the first scene is built.
+  explicit GameLaunch(const std::filesystem::path& dataDir, std::vector<LogLine>* log,
+                      const std::function<void(App&)>& beforeStart = nullptr)
+      : app(Config(dataDir)) {
     if (log) app.logger().AddListener([log](const LogLine& l) { log->push_back(l); });
     // The test network fills on its own worker in real time; with no fill every run sees the
     // same screens (the ads' own tests cover the ads).
@@ -49,6 +52,7 @@ class GameLaunch {
     input->SetScreenSize(1080, 1920);
     driver = std::make_unique<UITestDriver>(app);
     RegisterGameScenes(app);
+    if (beforeStart) beforeStart(app);
     app.scenes().LoadScene(0);
   }
   ~GameLaunch() { app.SendQuit(); }

@@ -1,0 +1,104 @@
+#include "game/devtools/dev_tools.h"
+
+#include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "game/ads/ads_manager.h"
+#include "game/autoplay/autoplay_bot.h"
+#include "game/data/data_hooks.h"
+#include "game/data/data_manager.h"
+#include "game/devtools/camera_take_screen_shot1.h"
+#include "game/devtools/debug_mode.h"
+#include "game/flow/first_scene.h"
+#include "game/screens/ui_level_selection.h"
+#include "game/screens/ui_main_screen.h"
+#include "game/screens/ui_special_level_selection.h"
+#include "game/ui/ui_builder.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_toast.h"
+
+namespace tt {
+
+namespace {
+
+// The main screen's level badge answers taps, without any look of a button.
+Button* HiddenButton() {
+  UIMainScreen* main = UIMainScreen::Instance();
+  Transform* badge = main ? main->transform()->Find("Top/LevelBadge") : nullptr;
+  if (!badge) return nullptr;
+  if (auto* img = badge->gameObject()->GetComponent<Image>()) img->raycastTarget = true;
+  auto* b = badge->gameObject()->AddComponent<Button>();
+  b->transition = Transition::None;
+  return b;
+}
+
+// Inside a running game the bot plays until it is switched off; it is added between frames, never
+// while the App walks its modules.
+void ApplyAutoPlay(bool on) {
+  App& app = App::Current();
+  if (auto* bot = app.GetModule<AutoplayBot>()) {
+    bot->SetEnabled(on);
+    return;
+  }
+  if (!on) return;
+  AutoplayOptions options;
+  options.levels = 100000;
+  options.seed = app.config().seed;
+  options.quitAtEnd = false;
+  options.tapGap = app.config().headless ? 12 : 45;  // in a window, at a pace a person can follow
+  app.AddModule<AutoplayBot>(app, options);
+  Log::Info("[Autoplay] switched on from the debug panel");
+}
+
+Sequence ShootAfterTheFrame(CameraTakeScreenShot1* shot, WeakRef<GameObject> hide) {
+  // The panel hides for the picture; the tap that asked for it is over by the end of the frame.
+  if (GameObject* g = hide.get()) g->SetActive(false);
+  co_await WaitEndOfFrame{};
+  shot->SaveOneScreenshot();
+  if (GameObject* g = hide.get()) g->SetActive(true);
+}
+
+void SaveProgress(const char* what) {
+  DataManager::Save(false);
+  UIToast::ShowNotice(what);
+}
+
+}  // namespace
+
+void RegisterDevTools(App& app) { AddFirstSceneBuilder(app, BuildDevTools); }
+
+void BuildDevTools() {
+  GameObject* canvas = UIBuilder::CreateCanvas("DebugCanvas", kDebugCanvasOrder);
+  // Beside the panel's canvas, which it hides while it draws.
+  auto* shot = GameObject::Create("ScreenShot")->AddComponent<CameraTakeScreenShot1>();
+  // The space key writes files: only while the developer has the panel on.
+  shot->spaceKey = false;
+
+  // Plugged before the panel reads the stored flag, so a start in debug mode reaches them all.
+  DebugMode::OnDebugModeChanged().Subscribe([shot = WeakRef<CameraTakeScreenShot1>(shot)](bool on) {
+    AdsManager::SetIsDebug(on);
+    if (UIManager* ui = UIManager::instance()) ui->OnDebugModeChanged(on);
+    if (CameraTakeScreenShot1* s = shot.get()) s->spaceKey = on;
+  });
+  DebugMode::OnAutoChanged().Subscribe([](bool on) {
+    App::Current().PostToMainThread([on] { ApplyAutoPlay(on); });
+  });
+  DataHooks::Current().refreshStreakLine = [] { DebugMode::UpdateWinLose(); };
+
+  DebugMode* panel = DebugMode::Create(*canvas->transform(), HiddenButton());
+  panel->AddToolButton("BtnUnlockLevels", "Unlock levels", [] {
+    if (UILevelSelection* s = UILevelSelection::Instance()) s->UnlockAllLevels();
+    SaveProgress("Every level unlocked");
+  });
+  panel->AddToolButton("BtnUnlockStories", "Unlock stories", [] {
+    if (UISpecialLevelSelection* s = UISpecialLevelSelection::Instance()) s->UnlockAllStory();
+    SaveProgress("Every story unlocked");
+  });
+  WeakRef<GameObject> hide(canvas);
+  panel->AddToolButton("BtnShot", "Store shot", [shot, hide] { shot->StartSequence(ShootAfterTheFrame(shot, hide)); });
+  DebugMode::UpdateWinLose();
+}
+
+}  // namespace tt
