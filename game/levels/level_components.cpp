@@ -12,6 +12,7 @@
 #include "engine/render/sprite.h"
 #include "game/levels/dop_drag_level.h"
 #include "game/levels/dop_drag_tut.h"
+#include "game/levels/level33.h"
 #include "game/levels/level_base.h"
 #include "game/levels/level_reports.h"
 
@@ -157,6 +158,9 @@ void RegisterLevelComponents() {
   AssetTypes::RegisterComponent("DOPDragLevel", MakeDragLevel);
   AssetTypes::RegisterComponent("DOPDragTut", [](GameObject& obj, const json&, const AssetBuildContext&) {
     return static_cast<Component*>(obj.AddComponent<DOPDragTut>());
+  });
+  AssetTypes::RegisterComponent("Level33", [](GameObject& obj, const json&, const AssetBuildContext&) {
+    return static_cast<Component*>(obj.AddComponent<Level33>());
   });
   AssetTypes::RegisterComponent("BoxCollider2D", [](GameObject& obj, const json& f, const AssetBuildContext&) {
     auto* c = AddCollider<BoxCollider2D>(obj, f);

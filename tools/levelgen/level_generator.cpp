@@ -315,7 +315,7 @@ std::vector<std::string> LevelGenerator::StepAnimationNames(int step, bool adNam
 
 GeneratedLevel LevelGenerator::Generate(const nlohmann::json& doc, const std::string& file) const {
   Source src{doc, file};
-  CheckKeys(doc, {"key", "name", "kind", "idea", "background", "cast", "points", "camera", "level", "steps", "drag", "animations"}, file, "");
+  CheckKeys(doc, {"key", "name", "kind", "idea", "background", "cast", "points", "camera", "level", "scripts", "steps", "drag", "animations"}, file, "");
   GeneratedLevel out;
   out.key = ReadString(doc, "key", file, "", "", true);
   static const std::regex kKey("[A-Za-z0-9_-]+(/[A-Za-z0-9_-]+)*");
@@ -514,10 +514,23 @@ GeneratedLevel LevelGenerator::Generate(const nlohmann::json& doc, const std::st
     component["points"] = camPoints;
   }
 
+  nlohmann::json components = nlohmann::json::array({component});
+  // Scripts the game places beside a story level's component, by type name; they take no fields.
+  if (auto sc = doc.find("scripts"); sc != doc.end()) {
+    static const std::set<std::string> kScripts = {"Level33"};
+    if (out.kind != "story") throw LevelGenError(file, "scripts", "only a story level carries scripts");
+    if (!sc->is_array()) throw LevelGenError(file, "scripts", "a list of script names is expected");
+    for (size_t i = 0; i < sc->size(); ++i) {
+      const std::string at = "scripts[" + std::to_string(i) + "]";
+      if (!(*sc)[i].is_string() || !kScripts.count((*sc)[i].get<std::string>()))
+        throw LevelGenError(file, at, "not a level script (known: Level33)");
+      components.push_back({{"type", (*sc)[i].get<std::string>()}});
+    }
+  }
   nlohmann::json level = {{"name", name},
                           {"scale", {1 / kPixelsPerUnit, 1 / kPixelsPerUnit, 1}},
                           {"skeleton", skeletonFile},
-                          {"components", nlohmann::json::array({component})},
+                          {"components", components},
                           {"children", children}};
   out.files.push_back({out.key + ".level.json", level.dump(1) + "\n"});
   out.files.push_back({Folder(out.key) + skeletonFile, skeleton.dump(1) + "\n"});

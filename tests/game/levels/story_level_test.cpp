@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/sdk/crash_reporter.h"
 #include "game/bus/event_dispatcher.h"
+#include "game/levels/level33.h"
 #include "tests/game/levels/level_test_app.h"
 
 namespace tt {
@@ -128,6 +129,57 @@ TEST_F(StoryLevelTest, TheAdOptionPlaysTheAdEndingAndWins) {
   StepUntil([&] { return Reached(GameState::Complete); }, 60 * 5);
   EXPECT_EQ(Count(EventID::OnPassLevel), 1);
   EXPECT_FALSE(Reached(GameState::GameOver));
+}
+
+// The level that slides sideways during its endings: held still until the delay, then carried
+// to x -7 in a second, while its own ending plays from the answer on.
+TEST_F(StoryLevelTest, TheSlidingLevelMovesAfterItsEndingsDelay) {
+  int index = -1;
+  const auto& all = DataManager::LevelAsset()->allLevels;
+  for (size_t i = 0; i < all.size() && index < 0; ++i) {
+    AssetHandle h = AssetSystem::Current().LoadAssetSync(all[i]->levelReference);
+    if (auto asset = h.As<ObjectAsset>())
+      for (const auto& c : asset->root.components)
+        if (c.type == "Level33") index = static_cast<int>(i);
+    AssetSystem::Current().Release(h);
+  }
+  ASSERT_GE(index, 0) << "no main level carries the sideways slide";
+  struct Case {
+    EventID answer;
+    const char* ending;
+    float delay;
+  };
+  for (const Case& c : {Case{EventID::OnSelectTrueEnding, "dap an_0", Level33::kTrueDelay},
+                        Case{EventID::OnSelectFalseEnding, "sai_0", Level33::kFalseDelay}}) {
+    SCOPED_TRACE(c.ending);
+    LevelBase* level = nullptr;
+    if (!manager) {
+      level = Enter(index);
+    } else {
+      // Played again, as a retry does: a fresh level object at its start.
+      GameStateManager::Restart();
+      StepUntil([] { return DataManager::flags().isLevelLoaded; }, 60 * 10);
+      GameStateManager::Play();
+      GameObject* obj = manager->currentLevelObject.get();
+      level = obj ? obj->GetComponent<LevelBase>() : nullptr;
+    }
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(level->GetComponent<Level33>(), nullptr);
+    Transform* t = level->transform();
+    const float startX = t->localPosition().x;
+    WaitForOptions();
+    Post(c.answer);
+    EXPECT_EQ(Playing(level), c.ending) << "the ending is not held back by the slide";
+    const double at = Time::time();
+    StepUntil([&] { return Time::time() - at >= c.delay - 0.05; }, 60 * 10);
+    EXPECT_FLOAT_EQ(t->localPosition().x, startX);
+    StepUntil([&] { return Time::time() - at >= c.delay + Level33::kMoveSeconds / 2; }, 60 * 10);
+    EXPECT_LT(t->localPosition().x, startX);
+    EXPECT_GT(t->localPosition().x, Level33::kToX);
+    StepUntil([&] { return Time::time() - at >= c.delay + Level33::kMoveSeconds + 0.05; }, 60 * 10);
+    EXPECT_FLOAT_EQ(t->localPosition().x, Level33::kToX);
+    EXPECT_EQ(ContentProblems(), "");
+  }
 }
 
 TEST_F(StoryLevelTest, ALevelWithoutTheAdEndingIsOfferedWithoutItsAdOption) {

@@ -119,7 +119,10 @@ TEST_F(LevelGenTest, EveryShippedLevelLoadsWithEveryAnimationTheGamePlays) {
       ASSERT_NO_THROW(asset = LoadAssetFile(entry));
       const auto& obj = static_cast<const ObjectAsset&>(*asset);
       ASSERT_TRUE(obj.root.skeleton);
-      ASSERT_EQ(obj.root.components.size(), 1u);
+      // The level's own component first, then the scripts its source names.
+      ASSERT_EQ(obj.root.components.size(), 1u + doc.value("scripts", nlohmann::json::array()).size());
+      for (size_t i = 1; i < obj.root.components.size(); ++i)
+        EXPECT_EQ(obj.root.components[i].type, doc["scripts"][i - 1]);
       const auto& fields = obj.root.components[0].fields;
       if (level.kind == "story") {
         ASSERT_EQ(fields["steps"].size(), doc["steps"].size());
@@ -206,6 +209,7 @@ TEST_F(LevelGenTest, BrokenSourcesAreRefusedNamingFileAndElement) {
       {"limb a prop lacks", [](auto& j) { j["steps"][0]["dap an"][0] = "ball wave"; }, "steps[0]/dap an[0]", "has no armR"},
       {"bad number", [](auto& j) { j["steps"][0]["sai"][0] = "tom cry for soon"; }, "steps[0]/sai[0]", "'soon' is not a number"},
       {"key leaving its folder", [](auto& j) { j["key"] = "../levels/x"; }, "key", "is not an asset key"},
+      {"unknown script", [](auto& j) { j["scripts"] = {"Level33", "Teleport"}; }, "scripts[1]", "not a level script"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
