@@ -26,6 +26,7 @@
 #include "game/levels/battle_scene.h"
 #include "game/levels/level_components.h"
 #include "game/meta/get_random_gift.h"
+#include "game/meta/lucky_spin.h"
 #include "game/meta/reward_pop_up.h"
 #include "game/meta/ui_popup_skin.h"
 #include "game/screens/screen_features.h"
@@ -122,6 +123,7 @@ void BuildFirstScene(Scene&) {
   UIPause* pause = UIPause::Create(screens);
   UIGameOver* gameOver = UIGameOver::Create(screens);
   UIPopupSkin* shop = UIPopupSkin::Create(screens);
+  LuckySpin* wheel = LuckySpin::Create(screens);  // under the reward popup it hands its rewards to
   RewardPopUp::Create(screens);
   GameObject::Create("GetRandomGift", &screens)->AddComponent<GetRandomGift>();
   UICoinBar* coinBar = UICoinBar::Create(screens);
@@ -153,7 +155,9 @@ void BuildFirstScene(Scene&) {
   flow->gdprConsentPopup = consent;
   flow->coinScreen = coinBar;
   flow->shopScreen = shop->anim;
+  flow->luckyWheelScreen = wheel->anim;
   ScreenFeatures::Current().shop = true;
+  ScreenFeatures::Current().luckyWheel = true;
   ScreenFeatures::Current().randomGift = true;
   UILevelSelection::Create(screens);
   UIDOPLevelSelection::Create(screens);

@@ -18,6 +18,15 @@ void MetaAds::ShowVideoReward(Done done, const std::string& placement, const std
       placement, item);
 }
 
+void MetaAds::ShowInterstitial(Done done, const std::string& placement, const std::string& item, bool force) {
+  if (auto& f = Current().showInterstitial) return f(std::move(done), placement, item, force);
+  AdsManager::ShowInterstitial(
+      [done](AdEvent e, AdType) {
+        if (done) done(static_cast<int>(e));
+      },
+      placement, item, force);
+}
+
 void MetaAds::ShowNotice(int adEvent) {
   if (auto& f = Current().showNotice) return f(adEvent);
   AdsManager::ShowNotice(static_cast<AdEvent>(adEvent));

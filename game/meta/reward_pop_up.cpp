@@ -8,6 +8,7 @@
 #include "engine/ui/text.h"
 #include "game/bus/event_dispatcher_extension.h"
 #include "game/data/coin_manager.h"
+#include "game/data/data_manager.h"
 #include "game/meta/meta_ads.h"
 #include "game/meta/meta_kit.h"
 #include "game/ui/ui_builder.h"
@@ -77,7 +78,12 @@ RewardPopUp* RewardPopUp::Create(Transform& canvas) {
   popup->claimRewardBtn = claim;
   popup->x2RewardBtn = triple;
   claim->onClick.AddListener(popup, [popup] {
-    if (popup->luckyType == 3) popup->HandleClaimRandomGift();
+    switch (popup->luckyType) {
+      case 1: return popup->HandleClaimSpinReward();
+      case 2: return popup->HandleClaimGiftReward();
+      case 3: return popup->HandleClaimRandomGift();
+      default: return popup->Hide();
+    }
   });
   triple->onClick.AddListener(popup, [popup] { popup->Ins_BtnX2Click(); });
   // Rewards can arrive while the popup is hidden (its object inactive): it listens for its life.
@@ -94,10 +100,22 @@ void RewardPopUp::OnDestroy() {
   if (S().instance == this) S().instance = nullptr;
 }
 
-void RewardPopUp::OnShowRewardPopup(const EventParam& data) {
+void RewardPopUp::Clear() {
+  _luckyReward.reset();
+  _giftBox.reset();
   _randomGift.reset();
   luckyType = -1;
-  if (const RandomGift* gift = data.TryGet<RandomGift>()) {
+}
+
+void RewardPopUp::OnShowRewardPopup(const EventParam& data) {
+  Clear();
+  if (const auto* wedge = data.TryGet<LuckySpinReward>()) {
+    _luckyReward = *wedge;
+    luckyType = 1;
+  } else if (const auto* box = data.TryGet<GiftBoxReward>()) {
+    _giftBox = *box;
+    luckyType = 2;
+  } else if (const RandomGift* gift = data.TryGet<RandomGift>()) {
     _randomGift = *gift;
     luckyType = 3;
   }
@@ -105,17 +123,51 @@ void RewardPopUp::OnShowRewardPopup(const EventParam& data) {
   if (anim) anim->Show();
 }
 
+namespace {
+
+// The shown reward, whichever kind of record holds it.
+struct Shown {
+  LuckyRewardsTypes type = LuckyRewardsTypes::Coins;
+  int32_t amount = 0;
+  std::string icon;
+  ItemData* item = nullptr;
+};
+
+template <class R>
+Shown ShownOf(const R& r) {
+  return {r.rewardsTypes, r.rewardAmount, r.item ? r.item->main : r.rewardSpriteIcon, r.item};
+}
+
+// Coins are credited; an item is owned and put in the room. Saved at once either way.
+void Credit(const Shown& r, Transform* from) {
+  DecorKind kind{};
+  if (r.type == LuckyRewardsTypes::Coins) {
+    CoinManager::Add(r.amount, from);
+  } else if (DecorKindOf(r.type, &kind) && r.item) {
+    r.item->isUnlocked = true;
+    decor::SetCurrent(kind, r.item);
+  }
+  DataManager::Save(true);
+}
+
+}  // namespace
+
 void RewardPopUp::Configure() {
-  if (!_randomGift) return;
-  const RandomGift& gift = *_randomGift;
-  const bool coins = gift.rewardsTypes == LuckyRewardsTypes::Coins;
+  std::optional<Shown> shown;
+  if (_luckyReward) shown = ShownOf(*_luckyReward);
+  else if (_giftBox) shown = ShownOf(*_giftBox);
+  else if (_randomGift) shown = ShownOf(*_randomGift);
+  if (!shown) return;
+  const bool coins = shown->type == LuckyRewardsTypes::Coins;
   if (rewardImg) {
-    rewardImg->sprite = Art(gift.rewardSpriteIcon);
+    // The wheel's coin pictures carry their amount; here the amount is written under a plain pile.
+    const bool wheelCoins = coins && shown->icon.rfind("wheel/coins_", 0) == 0;
+    rewardImg->sprite = Art(wheelCoins ? std::string("wheel/coins") : shown->icon);
     rewardImg->preserveAspect = true;
     rewardImg->color = rewardImg->sprite ? Color::White() : Theme::Coin;
   }
   if (rewardTxtValue) {
-    rewardTxtValue->text = std::to_string(gift.rewardAmount);
+    rewardTxtValue->text = std::to_string(shown->amount);
     rewardTxtValue->gameObject()->SetActive(coins);
   }
   SetShown(x2RewardBtn.get(), coins);
@@ -128,27 +180,45 @@ void RewardPopUp::Hide() {
   if (anim) anim->Hide();
 }
 
+void RewardPopUp::HandleClaimSpinReward() {
+  if (!_luckyReward) return;
+  const LuckySpinReward reward = *_luckyReward;
+  Clear();
+  EventDispatcherExtension::PostEvent(this, EventID::OnClaimReward, reward);
+  Credit(ShownOf(reward), rewardImg ? rewardImg->transform() : nullptr);
+  if (reward.rewardsTypes == LuckyRewardsTypes::Coins && reward.rewardAmount > kClaimInterAbove)
+    MetaAds::ShowInterstitial(nullptr, "Claim_Coin_" + std::to_string(reward.rewardAmount), "default", false);
+  Hide();
+}
+
+void RewardPopUp::HandleClaimGiftReward() {
+  if (!_giftBox) return;
+  const GiftBoxReward gift = *_giftBox;
+  Clear();
+  EventDispatcherExtension::PostEvent(this, EventID::OnClaimGiftBox, gift);
+  Credit(ShownOf(gift), rewardImg ? rewardImg->transform() : nullptr);
+  Hide();
+}
+
 void RewardPopUp::HandleClaimRandomGift() {
   if (!_randomGift) return;
   const RandomGift gift = *_randomGift;
-  _randomGift.reset();
+  Clear();
   EventDispatcherExtension::PostEvent(this, EventID::OnClaimGiftBox, gift);
-  DecorKind kind{};
-  if (gift.rewardsTypes == LuckyRewardsTypes::Coins) {
-    CoinManager::Add(gift.rewardAmount, rewardImg ? rewardImg->transform() : nullptr);
-  } else if (DecorKindOf(gift.rewardsTypes, &kind) && gift.item) {
-    gift.item->isUnlocked = true;
-    decor::SetCurrent(kind, gift.item);
-    DataManager::Save(true);
-  }
+  Credit(ShownOf(gift), rewardImg ? rewardImg->transform() : nullptr);
   Hide();
 }
 
 void RewardPopUp::Ins_BtnX2Click() {
-  if (!_randomGift || _randomGift->rewardsTypes != LuckyRewardsTypes::Coins) return;
-  // Taken now: the popup closes while the video plays; a watched video triples the coins.
-  const int32_t amount = _randomGift->rewardAmount;
-  _randomGift.reset();
+  std::optional<Shown> shown;
+  if (_luckyReward) shown = ShownOf(*_luckyReward);
+  else if (_giftBox) shown = ShownOf(*_giftBox);
+  else if (_randomGift) shown = ShownOf(*_randomGift);
+  if (!shown || shown->type != LuckyRewardsTypes::Coins) return;
+  // Taken now: the popup closes while the video plays; a watched video triples the coins. The
+  // wedge or box itself keeps its amount for the next time it comes up.
+  const int32_t amount = shown->amount;
+  Clear();
   WeakRef<RewardPopUp> self(this);
   MetaAds::ShowVideoReward(
       [self, amount](int adEvent) {
@@ -161,6 +231,7 @@ void RewardPopUp::Ins_BtnX2Click() {
           // A video that was not watched leaves the plain reward, never nothing.
           CoinManager::Add(amount);
         }
+        DataManager::Save(true);
         MetaAds::ShowNotice(adEvent);
       },
       "x2_lucky_coin", "default");

@@ -1,6 +1,7 @@
 #pragma once
-// Shows one reward and lets the player take it: coins are credited (or tripled after a rewarded
-// video), an item is unlocked and put in the room at once. Rewards arrive only through the bus
+// Shows one reward (a wheel wedge, a gift box or a random gift) and lets the player take it: coins
+// are credited (or tripled after a rewarded video), an item is unlocked and put in the room at once;
+// either is saved at once. Rewards arrive only through the bus
 // event OnShowRewardPopup; the popup listens for its whole life.
 //
 // Object paths (under the canvas given to Create):
@@ -14,6 +15,7 @@
 #include "engine/core/object.h"
 #include "game/bus/event_param.h"
 #include "game/meta/lucky_rewards_types.h"
+#include "game/meta/lucky_spin_asset.h"
 #include "game/ui/ui_animation.h"
 
 namespace tt {
@@ -31,15 +33,21 @@ class RewardPopUp : public Component {
   WeakRef<Text> rewardTxtValue;
   WeakRef<Button> claimRewardBtn;
   WeakRef<Button> x2RewardBtn;
-  // 3 while a random gift is shown (the wheel's kinds come with the wheel).
+  // What is shown: 1 a wheel wedge, 2 a gift box, 3 a random gift; -1 nothing.
   int32_t luckyType = -1;
+  // Wheel coin rewards above this ask for an interstitial once claimed.
+  static constexpr int32_t kClaimInterAbove = 200;
 
   static RewardPopUp* Create(Transform& canvas);
   static RewardPopUp* instance();
 
   const std::optional<RandomGift>& randomGift() const { return _randomGift; }
+  const std::optional<LuckySpinReward>& luckyReward() const { return _luckyReward; }
+  const std::optional<GiftBoxReward>& giftBox() const { return _giftBox; }
 
   void Hide();
+  void HandleClaimSpinReward();
+  void HandleClaimGiftReward();
   void HandleClaimRandomGift();
   void Ins_BtnX2Click();
   void Ins_BtnCloseClick() { Hide(); }
@@ -52,6 +60,9 @@ class RewardPopUp : public Component {
  private:
   void OnShowRewardPopup(const EventParam& data);
   void Configure();
+  void Clear();
+  std::optional<LuckySpinReward> _luckyReward;
+  std::optional<GiftBoxReward> _giftBox;
   std::optional<RandomGift> _randomGift;
   bool _listening = false;
 };
