@@ -89,7 +89,15 @@ PixelImage CameraTakeScreenShot1::Capture() {
   }
   const int scale = std::max(1, UpScale);
   if (w <= 0 || h <= 0) return {};
-  return display->RenderAtSize(app, w * scale, h * scale);
+  std::vector<GameObject*> hidden;
+  for (auto& obj : hideWhileCapturing)
+    if (GameObject* g = obj.get(); g && g->activeSelf()) {
+      g->SetActive(false);
+      hidden.push_back(g);
+    }
+  PixelImage image = display->RenderAtSize(app, w * scale, h * scale);
+  for (GameObject* g : hidden) g->SetActive(true);
+  return image;
 }
 
 std::string CameraTakeScreenShot1::SaveScreenshot(const std::string& fileName) {

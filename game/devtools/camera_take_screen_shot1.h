@@ -36,6 +36,8 @@ class CameraTakeScreenShot1 : public Component {
   std::filesystem::path folder;
   // Whether the space key saves "icon.png".
   bool spaceKey = true;
+  // Left out of every picture (the developer's own panel), shown again right after.
+  std::vector<WeakRef<GameObject>> hideWhileCapturing;
 
   // Headless with a screenshot folder: that folder; else $XDG_DESKTOP_DIR when it names a folder;
   // else the data folder.

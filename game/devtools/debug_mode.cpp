@@ -93,7 +93,8 @@ DebugMode* DebugMode::Create(Transform& canvas, Button* hiddenButton) {
   panel->buttonDebugModeButton = hiddenButton;
 
   // The log: over the middle of the screen, letting every touch through to the game under it.
-  RectTransform* logRt = UIBuilder::CreateStretched("LogPanel", root, 24, 24, 330, 620);
+  // Left of the bar, so neither hides the other.
+  RectTransform* logRt = UIBuilder::CreateStretched("LogPanel", root, 24, kBarWidth + 36, 330, 560);
   auto* logBg = logRt->gameObject()->AddComponent<Image>();
   logBg->shape = ImageShape::RoundedRect;
   logBg->cornerRadius = Theme::RadiusChip;

@@ -52,12 +52,10 @@ void ApplyAutoPlay(bool on) {
   Log::Info("[Autoplay] switched on from the debug panel");
 }
 
-Sequence ShootAfterTheFrame(CameraTakeScreenShot1* shot, WeakRef<GameObject> hide) {
-  // The panel hides for the picture; the tap that asked for it is over by the end of the frame.
-  if (GameObject* g = hide.get()) g->SetActive(false);
+// Taken once the frame is over, so the tap that asked for it is not in the middle of the UI's pass.
+Sequence ShootAfterTheFrame(CameraTakeScreenShot1* shot) {
   co_await WaitEndOfFrame{};
   shot->SaveOneScreenshot();
-  if (GameObject* g = hide.get()) g->SetActive(true);
 }
 
 void SaveProgress(const char* what) {
@@ -71,7 +69,7 @@ void RegisterDevTools(App& app) { AddFirstSceneBuilder(app, BuildDevTools); }
 
 void BuildDevTools() {
   GameObject* canvas = UIBuilder::CreateCanvas("DebugCanvas", kDebugCanvasOrder);
-  // Beside the panel's canvas, which it hides while it draws.
+  // Beside the panel's canvas, which it leaves out of the pictures.
   auto* shot = GameObject::Create("ScreenShot")->AddComponent<CameraTakeScreenShot1>();
   // The space key writes files: only while the developer has the panel on.
   shot->spaceKey = false;
@@ -96,8 +94,8 @@ void BuildDevTools() {
     if (UISpecialLevelSelection* s = UISpecialLevelSelection::Instance()) s->UnlockAllStory();
     SaveProgress("Every story unlocked");
   });
-  WeakRef<GameObject> hide(canvas);
-  panel->AddToolButton("BtnShot", "Store shot", [shot, hide] { shot->StartSequence(ShootAfterTheFrame(shot, hide)); });
+  shot->hideWhileCapturing = {canvas};
+  panel->AddToolButton("BtnShot", "Store shot", [shot] { shot->StartSequence(ShootAfterTheFrame(shot)); });
   DebugMode::UpdateWinLose();
 }
 

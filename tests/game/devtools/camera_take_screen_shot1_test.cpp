@@ -194,8 +194,10 @@ TEST_F(StoreShotTest, FileNamesFollowTheClockAndStayInTheirFolder) {
   EXPECT_EQ(Files().size(), 1u);
 }
 
-TEST_F(StoreShotTest, SpaceKeySavesTheIconOnlyWhileListening) {
+TEST_F(StoreShotTest, SpaceKeySavesTheIconOnlyWhileListeningAndLeavesThePanelOut) {
   shot->UpScale = 1;
+  Image* panel = Box("Panel", Color(1, 0, 0, 1), {0, 0}, {200, 200});
+  shot->hideWhileCapturing = {panel->gameObject()};
   shot->spaceKey = false;
   InputSystem::Get()->InjectKey(Key::Space, true);
   app.Step();
@@ -206,7 +208,12 @@ TEST_F(StoreShotTest, SpaceKeySavesTheIconOnlyWhileListening) {
   InputSystem::Get()->InjectKey(Key::Space, true);
   app.Step();
   EXPECT_EQ(Files(), std::vector<std::string>{"icon.png"});
-  EXPECT_EQ(Load("icon.png").width, 540);
+  const PixelImage icon = Load("icon.png");
+  EXPECT_EQ(icon.width, 540);
+  EXPECT_EQ(icon.At(270, 480), (Rgba8{255, 255, 255, 255})) << "the panel is in the picture";
+  EXPECT_TRUE(panel->gameObject()->activeSelf());
+  app.Step();
+  EXPECT_EQ(display->renderer()->ReadPixels().At(270, 480), (Rgba8{255, 0, 0, 255}));
 }
 
 TEST_F(StoreShotTest, OnePicturePerObjectWithOnlyThatObjectShown) {

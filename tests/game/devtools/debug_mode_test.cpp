@@ -64,6 +64,7 @@ TEST_F(DebugPanelTest, TapsOnTheLevelBadgeOpenThePanelAndTheFlagOutlivesARestart
   GameLaunch& g = ToMainScreen(true);
   ASSERT_NE(g.driver->Find(kBadge), nullptr);
   EXPECT_FALSE(BarShown());
+  EXPECT_EQ(LogCount("ValidateIntegration"), 0);
   for (int i = 0; i < DebugMode::kTapsToShow; ++i) ASSERT_TRUE(g.Tap(kBadge));
   g.Run(0.2);
   EXPECT_FALSE(BarShown()) << "the panel opened before the tap count was exceeded";
@@ -81,6 +82,9 @@ TEST_F(DebugPanelTest, TapsOnTheLevelBadgeOpenThePanelAndTheFlagOutlivesARestart
   EXPECT_TRUE(DebugMode::IsDebugMode());
   EXPECT_TRUE(AdsManager::IsDebug());
   EXPECT_TRUE(game->StepUntil([&] { return BarShown(); }, 5, "the debug bar after a restart"));
+  // The ad network starts with its verbose diagnostics.
+  EXPECT_TRUE(game->StepUntilTappable(GameLaunch::kMainPlay, 20));
+  EXPECT_EQ(LogCount("ValidateIntegration"), 1);
   ASSERT_NE(game->driver->Find(kFlagToggle), nullptr);
   EXPECT_TRUE(game->driver->Find(kFlagToggle)->GetComponent<Toggle>()->isOn());
 
