@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/download_sink.h"
+
 namespace tt {
 
 class ConfinedFolder {
@@ -27,15 +29,15 @@ class ConfinedFolder {
   bool Remove(const std::filesystem::path& name) const;
 
   // A file being written: a temporary of its own beside name, renamed over name by Commit.
-  class Pending {
+  class Pending : public DownloadSink {
    public:
-    ~Pending();
+    ~Pending() override;
     Pending(const Pending&) = delete;
     Pending& operator=(const Pending&) = delete;
-    bool Write(const void* data, size_t size);
+    bool Write(const void* data, size_t size) override;
     // Flushes and renames the temporary to its name; the temporary is gone either way.
-    bool Commit(std::string* why = nullptr);
-    void Discard();
+    bool Commit(std::string* why = nullptr) override;
+    void Discard() override;
 
    private:
     friend class ConfinedFolder;

@@ -1,7 +1,5 @@
 #include "game/util/file_extend.h"
 
-#include <httplib.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -77,226 +75,6 @@ std::vector<std::string> ExtensionsFor(int kind) {
 }
 
 }  // namespace
-
-// ---- WebRequest
-
-std::shared_ptr<WebRequest> WebRequest::Get(std::string url, std::unique_ptr<ConfinedFolder::Pending> toFile, bool allowLocalFile) {
-  auto r = std::shared_ptr<WebRequest>(new WebRequest());
-  r->_url = std::move(url);
-  r->_file = std::move(toFile);
-  r->_allowLocalFile = allowLocalFile;
-  r->_worker = std::thread([raw = r.get()] { raw->Run(); });
-  return r;
-}
-
-WebRequest::~WebRequest() {
-  Abort();
-  if (_worker.joinable()) _worker.join();
-}
-
-float WebRequest::progress() const {
-  const uint64_t got = _received.load(), total = _total.load();
-  if (_done.load()) return 1.f;
-  if (total > 0) return std::min(1.f, float(double(got) / double(total)));
-  // Unknown size: creeps towards 1 so every chunk still shows as progress.
-  return float(1.0 - 1.0 / (1.0 + double(got) / 65536.0));
-}
-
-bool WebRequest::isNetworkError() const {
-  std::lock_guard lock(_mutex);
-  return _networkError;
-}
-bool WebRequest::isHttpError() const {
-  std::lock_guard lock(_mutex);
-  return _isHttp && !_networkError && _status != 200;
-}
-int WebRequest::status() const {
-  std::lock_guard lock(_mutex);
-  return _status;
-}
-std::string WebRequest::error() const {
-  std::lock_guard lock(_mutex);
-  return _error;
-}
-
-void WebRequest::Abort() {
-  _aborted = true;
-  std::lock_guard lock(_mutex);
-  if (_client) static_cast<httplib::Client*>(_client)->stop();
-}
-
-namespace {
-
-bool IsRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
-
-// "/a/b/../c" → "/a/c": a reference's dot segments go before it is asked for.
-std::string WithoutDotSegments(const std::string& target) {
-  const size_t q = target.find('?');
-  const std::string path = target.substr(0, q), query = q == std::string::npos ? "" : target.substr(q);
-  std::vector<std::string> parts;
-  size_t at = 1;
-  while (at <= path.size()) {
-    const size_t slash = std::min(path.find('/', at), path.size());
-    const std::string part = path.substr(at, slash - at);
-    const bool last = slash == path.size();
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      if (last) parts.emplace_back();
-    } else if (part == ".") {
-      if (last) parts.emplace_back();
-    } else {
-      parts.push_back(part);
-    }
-    at = slash + 1;
-  }
-  std::string out;
-  for (const std::string& part : parts) out += "/" + part;
-  return (out.empty() ? "/" : out) + query;
-}
-
-// Where a Location header points, relative to the address it came from.
-std::string ResolveLocation(const CheckedAddress& from, const std::string& location) {
-  if (location.find("://") != std::string::npos) return location;
-  const std::string origin = from.scheme + "://" + from.host + ":" + std::to_string(from.port);
-  if (location.rfind("//", 0) == 0) return from.scheme + ":" + location;
-  if (!location.empty() && location.front() == '/') return origin + WithoutDotSegments(location);
-  const std::string path = from.target.substr(0, from.target.find('?'));
-  return origin + WithoutDotSegments(path.substr(0, path.rfind('/') + 1) + location);
-}
-
-}  // namespace
-
-bool WebRequest::Fetch(const CheckedAddress& address, const std::function<bool(const char*, size_t)>& sink, std::string& next) {
-  auto fail = [this](std::string why) {
-    std::lock_guard lock(_mutex);
-    _networkError = true;
-    if (_error.empty()) _error = std::move(why);
-  };
-  httplib::Client client(address.scheme + "://" + address.host + ":" + std::to_string(address.port));
-  if (!client.is_valid()) {
-    fail("bad address " + _url);
-    return true;
-  }
-  client.set_connection_timeout(10);
-  // The callers' stall timers decide when a slow server is given up; this only ends a dead one.
-  client.set_read_timeout(60);
-  client.set_follow_location(false);  // redirects are followed here, each one checked
-  {
-    std::lock_guard lock(_mutex);
-    _client = &client;
-  }
-  std::string location;
-  int status = 0;
-  bool ok = false;
-  if (!_aborted) {
-    auto result = client.Get(
-        address.target, httplib::Headers{},
-        [&](const httplib::Response& r) {
-          status = r.status;
-          location = r.get_header_value("Location");
-          if (r.has_header("Content-Length")) _total = std::strtoull(r.get_header_value("Content-Length").c_str(), nullptr, 10);
-          // Only a 200's body is wanted: an error page or a redirect's body is never kept.
-          return status == 200 && !_aborted.load();
-        },
-        [&](const char* data, size_t n) { return sink(data, n); });
-    std::lock_guard lock(_mutex);
-    _status = status;
-    ok = bool(result);
-    if (!ok && status == 0) {
-      _networkError = true;
-      if (_error.empty()) _error = _aborted ? "aborted" : httplib::to_string(result.error());
-    } else if (!ok && status == 200 && _error.empty()) {
-      _networkError = true;
-      _error = _aborted ? "aborted" : httplib::to_string(result.error());
-    }
-  } else {
-    fail("aborted");
-  }
-  {
-    std::lock_guard lock(_mutex);
-    _client = nullptr;
-  }
-  if (IsRedirect(status) && !location.empty() && !_aborted) {
-    next = ResolveLocation(address, location);
-    return false;
-  }
-  if (status != 200 && status != 0) {
-    std::lock_guard lock(_mutex);
-    if (_error.empty()) _error = "HTTP/1.1 " + std::to_string(status);
-  }
-  return true;
-}
-
-void WebRequest::Run() {
-  auto fail = [this](std::string why) {
-    std::lock_guard lock(_mutex);
-    _networkError = true;
-    if (_error.empty()) _error = std::move(why);
-  };
-  const uint64_t limit = _file ? kMaxFileBody : kMaxMemoryBody;
-  bool writeFailed = false;
-  auto sink = [&](const char* data, size_t n) {
-    if (_aborted) return false;
-    if (_received + n > limit) {
-      fail("body larger than " + std::to_string(limit) + " bytes");
-      return false;
-    }
-    if (_file) {
-      if (!_file->Write(data, n)) {
-        writeFailed = true;
-        fail("cannot write the download");
-        return false;
-      }
-    } else {
-      _body.append(data, n);
-    }
-    _received += n;
-    return !_aborted.load();
-  };
-
-  CheckedAddress address;
-  std::string url = _url;
-  std::string refused = CheckAddress(url, AddressUse::Download, _allowLocalFile, &address);
-  if (!refused.empty()) {
-    fail("refused address: " + refused);
-  } else if (address.scheme == "file") {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!ReadWholeFile(fs::path(address.target), limit, bytes, error)) fail(error);
-    else {
-      _total = bytes.size();
-      sink(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-  } else {
-    {
-      std::lock_guard lock(_mutex);
-      _isHttp = true;
-    }
-    for (int hops = 0;; ++hops) {
-      std::string next;
-      if (Fetch(address, sink, next)) break;
-      if (hops >= kMaxRedirects) {
-        fail("more than " + std::to_string(kMaxRedirects) + " redirects");
-        break;
-      }
-      // A redirect may only lead to another web address: never to a local file or another scheme.
-      refused = CheckAddress(next, AddressUse::Download, false, &address);
-      if (!refused.empty()) {
-        fail("refused redirect to " + next.substr(0, 200) + ": " + refused);
-        break;
-      }
-      _total = 0;
-    }
-  }
-
-  if (_file) {
-    const bool good = !writeFailed && !_aborted && !isNetworkError() && !isHttpError();
-    std::string why;
-    if (good && !_file->Commit(&why)) fail(why);
-    else if (!good) _file->Discard();
-  }
-  _done = true;
-}
 
 // ---- FileExtend: instance and small queries
 
@@ -587,30 +365,12 @@ void FileExtend::Make(const Found& f, std::shared_ptr<Texture>& out) {
   if (!out) Log::Error("[FileHelper] DOGetRes: " + f.file.string() + ": " + error);
 }
 
-namespace {
-// Game seconds since a request last received bytes: loaders give up once it passes their limit.
-struct StallTimer {
-  uint64_t lastSeen = 0;
-  float stalled = 0;
-  bool Expired(const WebRequest& request, float limit) {
-    if (request.bytesReceived() != lastSeen) {
-      lastSeen = request.bytesReceived();
-      stalled = 0;
-    } else {
-      stalled += Time::deltaTime();
-    }
-    return stalled >= limit;
-  }
-};
-}  // namespace
-
 // ---- pictures from an address
 
 Sequence FileExtend::DOLoadTexture(Result<Texture> result, std::string url, bool allowLocalFile) {
   auto request = WebRequest::Get(url, nullptr, allowLocalFile);
-  StallTimer stall;
   while (!request->isDone()) {
-    if (stall.Expired(*request, kLoadStallSeconds)) {
+    if (request->StalledFor() >= kLoadStallSeconds) {
       Log::Warning("[FileHelper] DOLoadTexture: " + url + " TimeOut");
       request->Abort();
       if (result) result(nullptr, FileStatus::TimeOut);
@@ -695,10 +455,9 @@ Sequence FileExtend::DODownload(PathResult result, std::string fileName, std::st
     auto& s = Statics();
     if (s.request == request) s.request.reset();
   };
-  StallTimer stall;
   while (!request->isDone()) {
     if (request->aborted()) break;  // a newer download took the request over
-    if (stall.Expired(*request, timeOut)) {
+    if (request->StalledFor() >= timeOut) {
       Log::Warning("[FileHelper] DODownloadFile -> TimeOut: " + path.string());
       request->Abort();
       release();
@@ -745,9 +504,8 @@ Sequence FileExtend::DOLoadAudioClip(Result<AudioClip> result, std::string url, 
     body.assign(bytes.begin(), bytes.end());
   } else {
     auto request = WebRequest::Get(url);
-    StallTimer stall;
-    while (!request->isDone()) {
-      if (stall.Expired(*request, kLoadStallSeconds)) {
+      while (!request->isDone()) {
+      if (request->StalledFor() >= kLoadStallSeconds) {
         Log::Warning("[FileHelper] DOLoadAudioClip: " + url + " TimeOut");
         request->Abort();
         dropCache();

@@ -3,17 +3,14 @@
 // resources from content/, and downloads and loaders over HTTP with stall time-outs. Every long
 // operation is a timed sequence the caller starts on one of its own objects; it reports once,
 // through its result callback, with a FileStatus.
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -25,6 +22,7 @@
 #include "engine/core/log.h"
 #include "engine/core/sequence.h"
 #include "engine/platform/address_check.h"
+#include "engine/platform/web_request.h"
 #include "game/util/file_confined_folder.h"
 #include "game/util/file_status.h"
 
@@ -38,63 +36,6 @@ class Texture;
 //   static bool Encode(const T&, std::vector<uint8_t>& out, std::string& error);
 //   static std::unique_ptr<T> Decode(std::span<const uint8_t> bytes, std::string& error);
 template <class T> struct SaveCodec;
-
-// One GET in flight on a worker thread; the main thread polls it once per frame. Bodies go to
-// memory or, for downloads, to a temporary file renamed over the target only when complete.
-// Addresses pass the game's address check; redirects are followed to a bounded depth (http and
-// https only), and anything but a final 200 is a failure whose body is never kept.
-class WebRequest {
- public:
-  // "http(s)://host[:port]/path", or "file:///absolute/path" when allowLocalFile. Starts at once.
-  static std::shared_ptr<WebRequest> Get(std::string url, std::unique_ptr<ConfinedFolder::Pending> toFile = nullptr,
-                                         bool allowLocalFile = false);
-  ~WebRequest();
-  WebRequest(const WebRequest&) = delete;
-  WebRequest& operator=(const WebRequest&) = delete;
-
-  bool isDone() const { return _done.load(); }
-  bool aborted() const { return _aborted.load(); }
-  // 0..1 when the size is known; grows towards 1 with the bytes otherwise.
-  float progress() const;
-  uint64_t bytesReceived() const { return _received.load(); }
-  // After isDone: the failure of the transfer (empty on success), and the HTTP status (0 if none).
-  bool isNetworkError() const;
-  bool isHttpError() const;
-  int status() const;
-  std::string error() const;
-  // The body of a memory request.
-  const std::string& text() const { return _body; }
-  const std::string& url() const { return _url; }
-  // Stops the transfer and removes a partial download; safe to call twice.
-  void Abort();
-
-  // Largest body kept in memory, and largest file downloaded.
-  static constexpr uint64_t kMaxMemoryBody = 64ull << 20;
-  static constexpr uint64_t kMaxFileBody = 1ull << 30;
-  static constexpr int kMaxRedirects = 5;
-
- private:
-  WebRequest() = default;
-  void Run();
-  // One address of the chain: false with the next address in `next` when it redirects.
-  bool Fetch(const CheckedAddress& address, const std::function<bool(const char*, size_t)>& sink, std::string& next);
-
-  std::string _url;
-  bool _allowLocalFile = false;
-  bool _isHttp = false;
-  std::unique_ptr<ConfinedFolder::Pending> _file;
-  std::string _body;
-  std::thread _worker;
-  std::atomic<bool> _done{false};
-  std::atomic<bool> _aborted{false};
-  std::atomic<uint64_t> _received{0};
-  std::atomic<uint64_t> _total{0};
-  mutable std::mutex _mutex;  // guards the fields below and the client pointer
-  int _status = 0;
-  std::string _error;
-  bool _networkError = false;
-  void* _client = nullptr;    // the httplib client while connected, so Abort can stop it
-};
 
 class FileExtend : public Component {
  public:

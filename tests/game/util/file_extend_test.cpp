@@ -17,6 +17,7 @@
 #include "game/data/game_data_codec.h"
 #include "game/util/file_extend.h"
 #include "tests/game/data/data_test_app.h"
+#include "tests/support/wait_for_worker.h"
 
 namespace tt {
 namespace {
@@ -51,19 +52,19 @@ class FileExtendTest : public DataTest {
   FileExtendTest() {
     host = GameObject::Create("Files");
     files = host->AddComponent<FileExtend>();
+    // Loaders time stalls on this clock; only a test that steps it sees a time-out.
+    WebRequest::SetStallClock(stallClock);
   }
-  // Steps frames until done() or the frame budget runs out; sleeps so real and game time agree.
-  void StepUntil(const std::function<bool()>& done, int frames = 1200, int sleepMs = 0) {
-    for (int i = 0; i < frames && !done(); ++i) {
-      app.Step();
-      if (sleepMs) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
-    }
+  // Steps frames until the loaders have answered; fails the test loudly if they never do.
+  void StepUntil(const std::function<bool()>& done) {
+    test::WaitForWorker(done, [&] { app.Step(); }, "the loaders' answer");
   }
   static std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  std::shared_ptr<ManualClock> stallClock = std::make_shared<ManualClock>();
   GameObject* host;
   FileExtend* files;
 };
@@ -187,7 +188,7 @@ TEST_F(FileExtendTest, DownloadWritesTheFileAndThenServesItFromTheCache) {
   std::optional<std::pair<std::string, FileStatus>> got;
   files->StartSequence(FileExtend::DODownload([&](std::string p, FileStatus s) { got.emplace(p, s); }, "cache/pack.bin",
                                               srv.Url("/pack.bin"), 5));
-  StepUntil([&] { return got.has_value(); }, 2000, 1);
+  StepUntil([&] { return got.has_value(); });
   ASSERT_TRUE(got);
   EXPECT_EQ(got->second, FileStatus::Success);
   EXPECT_EQ(got->first, (dir / "downloads/cache/pack.bin").string());
@@ -219,7 +220,7 @@ TEST_F(FileExtendTest, DownloadFailuresLeaveNoFile) {
   for (const Case& c : cases) {
     std::optional<std::pair<std::string, FileStatus>> got;
     files->StartSequence(FileExtend::DODownload([&](std::string p, FileStatus s) { got.emplace(p, s); }, c.name, c.url, 5));
-    StepUntil([&] { return got.has_value(); }, 2000, 1);
+    StepUntil([&] { return got.has_value(); });
     ASSERT_TRUE(got) << c.name;
     EXPECT_EQ(got->second, c.status) << c.name;
     EXPECT_EQ(got->first, "") << c.name;
@@ -230,6 +231,11 @@ TEST_F(FileExtendTest, DownloadFailuresLeaveNoFile) {
 }
 
 TEST_F(FileExtendTest, AStalledDownloadTimesOutButASlowOneDoesNot) {
+  // Stalls are timed on a clock the test steps, so frames alone never time a download out and a
+  // slow machine cannot make a trickle look like a stall.
+  auto& clock = stallClock;
+  float progress = 0;
+  FileExtend::AddProcessChanged([&](float p) { progress = p; });
   LoopbackServer srv;
   // Sends a first chunk and then nothing until the test ends.
   srv.server.Get("/stall", [&](const httplib::Request&, httplib::Response& res) {
@@ -239,10 +245,11 @@ TEST_F(FileExtendTest, AStalledDownloadTimesOutButASlowOneDoesNot) {
       return false;
     });
   });
-  // Trickles 20 bytes, one every 50 ms: slow, but never stalled for the 1 s limit.
+  // Sends one byte of 20 each time the test lets one through.
+  std::atomic<int> letThrough{0};
   srv.server.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(20, "application/octet-stream", [&](size_t, size_t, httplib::DataSink& sink) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    res.set_content_provider(20, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
+      while (!srv.stopping && letThrough.load() <= int(offset)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return !srv.stopping && sink.write("b", 1);
     });
   });
@@ -250,17 +257,30 @@ TEST_F(FileExtendTest, AStalledDownloadTimesOutButASlowOneDoesNot) {
   std::optional<std::pair<std::string, FileStatus>> stalled, slow;
   files->StartSequence(FileExtend::DODownload([&](std::string p, FileStatus s) { stalled.emplace(p, s); }, "stall.bin",
                                               srv.Url("/stall"), 0.5f));
-  // Frames of 1/60 s a little over 16 ms apart, so game time keeps pace with the server's clock.
-  StepUntil([&] { return stalled.has_value(); }, 300, 16);
+  ASSERT_TRUE(test::WaitForWorker([&] { return progress > 0; }, [&] { app.Step(); }, "the first chunk of /stall"));
+  app.RunFrames(120);  // two seconds of frames, none on the stall clock
+  clock->Advance(0.4);
+  app.RunFrames(2);
+  EXPECT_FALSE(stalled);
+  clock->Advance(0.2);
+  app.RunFrames(2);
   ASSERT_TRUE(stalled);
   EXPECT_EQ(stalled->second, FileStatus::TimeOut);
   EXPECT_EQ(stalled->first, "");
   EXPECT_EQ(LogCount("[FileHelper] DODownloadFile -> TimeOut: "), 1);
 
+  progress = 0;
   files->StartSequence(FileExtend::DODownload([&](std::string p, FileStatus s) { slow.emplace(p, s); }, "slow.bin",
                                               srv.Url("/slow"), 1.f));
-  StepUntil([&] { return slow.has_value(); }, 600, 16);
-  ASSERT_TRUE(slow);
+  for (int sent = 1; sent <= 20 && !slow; ++sent) {
+    clock->Advance(0.9);  // nearly the limit between bytes, eighteen seconds in all
+    app.RunFrames(2);
+    ASSERT_FALSE(slow) << "ended after " << sent - 1 << " bytes";
+    letThrough = sent;
+    ASSERT_TRUE(test::WaitForWorker([&] { return slow || progress >= sent / 20.f; }, [&] { app.Step(); },
+                                    "byte " + std::to_string(sent) + " of /slow"));
+  }
+  ASSERT_TRUE(test::WaitForWorker([&] { return slow.has_value(); }, [&] { app.Step(); }, "the end of /slow"));
   EXPECT_EQ(slow->second, FileStatus::Success);
   EXPECT_EQ(ReadAll(dir / "downloads/slow.bin"), std::string(20, 'b'));
   EXPECT_FALSE(fs::exists(dir / "downloads/stall.bin"));
@@ -293,7 +313,7 @@ TEST_F(FileExtendTest, LoadersReadBytesAndJsonAndReportEmptyOrBadBodies) {
   std::shared_ptr<Remote> remote;
   files->StartSequence(FileExtend::DODownloadJson<Remote>([&](auto r, FileStatus s) { remote = r; jsonStatus = s; }, srv.Url("/config")));
   files->StartSequence(FileExtend::DODownloadJson<Remote>([&](auto, FileStatus s) { brokenStatus = s; }, srv.Url("/broken")));
-  StepUntil([&] { return bytesStatus && emptyStatus && jsonStatus && brokenStatus; }, 2000, 1);
+  StepUntil([&] { return bytesStatus && emptyStatus && jsonStatus && brokenStatus; });
   EXPECT_EQ(bytesStatus, FileStatus::Success);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "payload");
@@ -312,7 +332,7 @@ TEST_F(FileExtendTest, ACachedFileIsLoadedInsteadOfTheAddress) {
   std::optional<FileStatus> status;
   FileExtend::Get<std::vector<uint8_t>>([&](auto b, FileStatus s) { got = b; status = s; }, "cached.bin",
                                         "http://127.0.0.1:1/never-asked");
-  StepUntil([&] { return status.has_value(); }, 600, 1);
+  StepUntil([&] { return status.has_value(); });
   ASSERT_EQ(status, FileStatus::Success);
   EXPECT_EQ(std::string(got->begin(), got->end()), "from cache");
 }
@@ -324,7 +344,7 @@ TEST_F(FileExtendTest, PackedResourcesComeFromTheContentFolder) {
   files->StartSequence(FileExtend::DOGetRes<TextAsset>([&](auto, FileStatus s) { missing = s; }, "config/nothing_here"));
   files->StartSequence(FileExtend::DOGetRes<int>([&](auto, FileStatus s) { unsupported = s; }, "config/game_config"));
   files->StartSequence(FileExtend::DOGetRes<TextAsset>([&](auto, FileStatus s) { escaping = s; }, "../CMakeLists"));
-  StepUntil([&] { return status && missing && escaping; }, 600, 1);
+  StepUntil([&] { return status && missing && escaping; });
   EXPECT_EQ(status, FileStatus::Success);
   ASSERT_TRUE(text);
   EXPECT_NE(text->text.find("\"gameConfig\""), std::string::npos);
@@ -353,7 +373,7 @@ TEST_F(FileExtendTest, MusicShorterThanAMinuteIsRefusedAndDropsTheCache) {
   files->StartSequence(FileExtend::DOLoadAudioClip([&](auto, FileStatus s) { shortStatus = s; }, "http://127.0.0.1:1/x", "short.wav", true));
   files->StartSequence(FileExtend::DOLoadAudioClip([&](auto c, FileStatus s) { clip = c; longStatus = s; }, "http://127.0.0.1:1/y", "long.wav", true));
   files->StartSequence(FileExtend::DOLoadAudioClip([&](auto, FileStatus s) { noUrl = s; }, "", "long.wav", true));
-  StepUntil([&] { return shortStatus && longStatus; }, 600, 1);
+  StepUntil([&] { return shortStatus && longStatus; });
   EXPECT_EQ(shortStatus, FileStatus::Fail);
   EXPECT_FALSE(fs::exists(dir / "downloads/short.wav"));
   EXPECT_EQ(LogCount("[[FileHelper] DOLoadAudioClip -> samples "), 1);
@@ -379,7 +399,7 @@ TEST_F(FileExtendTest, APictureAddressBecomesASpriteWithItsPivotAtTheCorner) {
   std::shared_ptr<Sprite> unasked;
   bool gotUnasked = false;
   files->StartSequence(FileExtend::DOLoadSprite([&](auto s) { unasked = s; gotUnasked = true; }, "file://" + (dir / "shot.png").string()));
-  StepUntil([&] { return gotSprite && gotBroken && gotUnasked; }, 600, 1);
+  StepUntil([&] { return gotSprite && gotBroken && gotUnasked; });
   EXPECT_FALSE(unasked);
   ASSERT_TRUE(sprite);
   EXPECT_EQ(sprite->rect().width, 6);
@@ -402,7 +422,7 @@ TEST_F(FileExtendTest, ANewDownloadAbortsTheOneBefore) {
   files->StartSequence(FileExtend::DODownload([&](std::string, FileStatus s) { first = s; }, "first.bin", srv.Url("/hang"), 30));
   app.RunFrames(3);
   files->StartSequence(FileExtend::DODownload([&](std::string, FileStatus s) { second = s; }, "second.bin", srv.Url("/ok"), 30));
-  StepUntil([&] { return first && second; }, 2000, 1);
+  StepUntil([&] { return first && second; });
   EXPECT_EQ(first, FileStatus::Fail);
   EXPECT_EQ(second, FileStatus::Success);
   EXPECT_FALSE(fs::exists(dir / "downloads/first.bin"));
@@ -426,11 +446,11 @@ TEST_F(FileExtendTest, DownloadsCannotReachTheGamesOwnFilesOrFollowLinksOut) {
   for (const char* name : {"GameData.gd", "settings.json", "taletap.log", "GameData.gd.tmp", "GameData.gd.bak"}) {
     std::optional<FileStatus> got, music;
     files->StartSequence(FileExtend::DODownload([&](std::string, FileStatus s) { got = s; }, name, srv.Url("/any"), 5));
-    StepUntil([&] { return got.has_value(); }, 2000, 1);
+    StepUntil([&] { return got.has_value(); });
     // A failed music load drops its cache entry: under this name it once deleted the save.
     fs::remove(dir / "downloads" / name);
     files->StartSequence(FileExtend::DOLoadAudioClip([&](auto, FileStatus s) { music = s; }, srv.Url("/missing"), name, true));
-    StepUntil([&] { return music.has_value(); }, 2000, 1);
+    StepUntil([&] { return music.has_value(); });
     EXPECT_EQ(got, FileStatus::Success) << name;
     EXPECT_EQ(music, FileStatus::Fail) << name;
   }
@@ -447,7 +467,7 @@ TEST_F(FileExtendTest, DownloadsCannotReachTheGamesOwnFilesOrFollowLinksOut) {
   std::shared_ptr<std::vector<uint8_t>> bytes;
   files->StartSequence(FileExtend::DODownload([&](std::string, FileStatus s) { through = s; }, "out/new.bin", srv.Url("/any"), 5));
   files->StartSequence(FileExtend::DOLoadBytes([&](auto b, FileStatus s) { bytes = b; cached = s; }, srv.Url("/missing"), "secret.bin", true));
-  StepUntil([&] { return through && cached; }, 2000, 1);
+  StepUntil([&] { return through && cached; });
   EXPECT_EQ(through, FileStatus::Exception);  // no place to write it
   EXPECT_FALSE(fs::exists(outside / "new.bin"));
   EXPECT_EQ(cached, FileStatus::Fail);  // not read through the link: the address was asked, and failed
@@ -457,7 +477,7 @@ TEST_F(FileExtendTest, DownloadsCannotReachTheGamesOwnFilesOrFollowLinksOut) {
   fs::create_directory_symlink(outside, dir / "downloads");
   std::optional<FileStatus> replaced;
   files->StartSequence(FileExtend::DODownload([&](std::string, FileStatus s) { replaced = s; }, "x.bin", srv.Url("/any"), 5));
-  StepUntil([&] { return replaced.has_value(); }, 2000, 1);
+  StepUntil([&] { return replaced.has_value(); });
   EXPECT_EQ(replaced, FileStatus::Exception);
   EXPECT_FALSE(fs::exists(outside / "x.bin"));
   fs::remove_all(outside);
@@ -489,7 +509,7 @@ TEST_F(FileExtendTest, RedirectsAreFollowedWithinBoundsAndOnlyA200IsADownload) {
     const std::string name = "r" + std::to_string(n++) + ".bin";
     std::optional<FileStatus> got;
     files->StartSequence(FileExtend::DODownload([&](std::string, FileStatus s) { got = s; }, name, srv.Url(c.path), 5));
-    StepUntil([&] { return got.has_value(); }, 2000, 1);
+    StepUntil([&] { return got.has_value(); });
     EXPECT_EQ(got, c.status) << c.path << "\n" << LogText();
     if (c.status == FileStatus::Success) EXPECT_EQ(ReadAll(dir / "downloads" / name), "the file") << c.path;
     else EXPECT_FALSE(fs::exists(dir / "downloads" / name)) << c.path;  // never cached, so the next try asks again
@@ -506,7 +526,7 @@ TEST_F(FileExtendTest, OneAddressCheckForLoadersWhateverTheCase) {
   files->StartSequence(FileExtend::DOLoadBytes([&](auto b, FileStatus s) { bytes = b; upper = s; }, upperUrl, "", false));
   files->StartSequence(FileExtend::DOLoadBytes([&](auto, FileStatus s) { local = s; }, "file:///etc/passwd", "", false));
   files->StartSequence(FileExtend::DOLoadBytes([&](auto, FileStatus s) { other = s; }, "ftp://127.0.0.1/data", "", false));
-  StepUntil([&] { return upper && local && other; }, 2000, 1);
+  StepUntil([&] { return upper && local && other; });
   EXPECT_EQ(upper, FileStatus::Success);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "payload");
@@ -527,7 +547,7 @@ TEST_F(FileExtendTest, ADownloadedPicturePastTheSizeLimitIsRefused) {
   std::shared_ptr<Sprite> sprite;
   bool done = false;
   files->StartSequence(FileExtend::DOLoadSprite([&](auto s) { sprite = s; done = true; }, srv.Url("/wide.png")));
-  StepUntil([&] { return done; }, 2000, 1);
+  StepUntil([&] { return done; });
   ASSERT_TRUE(done);
   EXPECT_FALSE(sprite);
   EXPECT_EQ(LogCount("past the limit"), 1) << LogText();
