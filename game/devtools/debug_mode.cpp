@@ -6,6 +6,7 @@
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/sequence.h"
 #include "engine/core/stored_settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -195,6 +196,15 @@ void DebugMode::Awake() {
       box->lines.emplace_back(line.text, line.level == LogLevel::Error);
     }
   });
+}
+
+void DebugMode::Start() {
+  // Told again a frame later, once everything has started: some hide their debug controls when
+  // they start (the UI manager's screenshot button), after the stored flag was first applied.
+  StartSequence([]() -> Sequence {
+    co_await WaitFrame{};
+    if (IsDebugMode()) S().onChanged.Raise(true);
+  }());
 }
 
 void DebugMode::OnDestroy() {

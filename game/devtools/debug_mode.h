@@ -97,6 +97,7 @@ class DebugMode : public Component {
 
  protected:
   void Awake() override;
+  void Start() override;
   void Update() override;
   void OnDestroy() override;
 

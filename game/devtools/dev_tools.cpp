@@ -94,6 +94,11 @@ void BuildDevTools() {
     if (UISpecialLevelSelection* s = UISpecialLevelSelection::Instance()) s->UnlockAllStory();
     SaveProgress("Every story unlocked");
   });
+  // The UI manager's own screenshot button: it captures the screen and shares it, shown in debug mode.
+  // It may not have woken yet while the scene is being built: found by its object.
+  GameObject* root = GameObject::Find("UIRoot");
+  if (UIManager* ui = root ? root->GetComponent<UIManager>() : UIManager::instance())
+    ui->takeScreenshot = panel->AddToolButton("BtnShareShot", "Share shot", nullptr);
   shot->hideWhileCapturing = {canvas};
   panel->AddToolButton("BtnShot", "Store shot", [shot] { shot->StartSequence(ShootAfterTheFrame(shot)); });
   DebugMode::UpdateWinLose();

@@ -85,6 +85,8 @@ TEST_F(DebugPanelTest, TapsOnTheLevelBadgeOpenThePanelAndTheFlagOutlivesARestart
   // The ad network starts with its verbose diagnostics.
   EXPECT_TRUE(game->StepUntilTappable(GameLaunch::kMainPlay, 20));
   EXPECT_EQ(LogCount("ValidateIntegration"), 1);
+  // The UI manager hides its screenshot button as it starts; debug mode shows it again.
+  EXPECT_TRUE(game->driver->IsVisible(std::string(kBar) + "/Tools/BtnShareShot"));
   ASSERT_NE(game->driver->Find(kFlagToggle), nullptr);
   EXPECT_TRUE(game->driver->Find(kFlagToggle)->GetComponent<Toggle>()->isOn());
 
