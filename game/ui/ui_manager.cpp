@@ -1,8 +1,6 @@
 #include "game/ui/ui_manager.h"
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <optional>
 
 #include "engine/core/app.h"
@@ -11,11 +9,7 @@
 #include "engine/core/stored_settings.h"
 #include "engine/platform/device_info.h"
 #include "engine/render/screen.h"
-#include "engine/platform/screen_capture.h"
 #include "engine/render/display.h"
-#include "engine/render/screenshot_recorder.h"
-#include "engine/render/sprite.h"
-#include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
@@ -24,9 +18,10 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/game_info.h"
+#include "game/ui/ui_feedback_mail.h"
+#include "game/ui/ui_screenshot.h"
+#include "game/ui/ui_share.h"
 #include "game/ui/ui_toast.h"
-#include "game/util/file_extend.h"
-#include "game/util/main_thread_dispatcher.h"
 
 namespace tt {
 
@@ -43,7 +38,6 @@ struct ManagerStatics {
   std::optional<UIManager::UIScreenRect> uiScreenRect;
   float screenRatio = 1.78f;
   UIManager::Orientation currentOrientation = UIManager::Orientation::Unknown;
-  std::shared_ptr<Texture> screenshotTexture;
   std::unique_ptr<UrlOpener> opener;
 };
 
@@ -66,11 +60,6 @@ void Register(std::vector<WeakRef<UIAnimation>>& list, UIAnimation* p) {
   std::erase_if(list, [](const WeakRef<UIAnimation>& r) { return !r; });
   bool known = std::any_of(list.begin(), list.end(), [p](const WeakRef<UIAnimation>& r) { return r.get() == p; });
   if (!known) list.emplace_back(p);
-}
-
-std::string Lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -351,184 +340,56 @@ UrlOpener& UIManager::urlOpener() {
   return *s.opener;
 }
 
-// ---- screenshots
+// ---- screenshots, sharing and the feedback mail: forwarded to their helpers
 
-std::string UIManager::ScreenshotFileName() {
-  std::string name = GameTitle();
-  std::replace(name.begin(), name.end(), ' ', '_');
-  return Lower(name) + ".png";
-}
-
-std::string UIManager::ScreenshotPath() { return (App::Current().dataDir() / ScreenshotFileName()).string(); }
-
-const std::shared_ptr<Texture>& UIManager::screenshotTexture() { return Statics().screenshotTexture; }
-
-std::shared_ptr<Sprite> UIManager::SpriteScreenshotInGame() {
-  const auto& tex = screenshotTexture();
-  if (!tex) return nullptr;
-  return Sprite::Create(tex, RectF(0, 0, float(tex->width()), float(tex->height())), {0.5f, 0.5f}, 100.f);
-}
+std::string UIManager::ScreenshotFileName() { return UIScreenshot::FileName(); }
+std::string UIManager::ScreenshotPath() { return UIScreenshot::Path(); }
+const std::shared_ptr<Texture>& UIManager::screenshotTexture() { return UIScreenshot::texture(); }
+std::shared_ptr<Sprite> UIManager::SpriteScreenshotInGame() { return UIScreenshot::SpriteInGame(); }
 
 void UIManager::TakeScreenshotAndShare() {
-  TakeScreenShot(0, true, [](bool) { ShareScreenshotInGame("Screenshot", ""); }, false);
+  UIScreenshot::Take(0, true, [](bool) { UIScreenshot::ShareInGame("Screenshot", ""); }, false);
 }
 
 void UIManager::TakeScreenShot(float delayTime, bool save, std::function<void(bool)> onDone, bool destroyOnDone) {
-  DoStartSequence(CaptureSequence(delayTime, save, std::move(onDone), destroyOnDone));
+  UIScreenshot::Take(delayTime, save, std::move(onDone), destroyOnDone);
 }
 
 void UIManager::SaveScreenShot(std::function<void(bool)> onDone, bool destroyOnDone) {
-  DoStartSequence(SaveSequence(std::move(onDone), destroyOnDone));
+  UIScreenshot::Save(std::move(onDone), destroyOnDone);
 }
 
-Sequence UIManager::CaptureSequence(float delayTime, bool save, std::function<void(bool)> onDone, bool destroyOnDone) {
-  co_await WaitSeconds{delayTime};
-  co_await WaitEndOfFrame{};
-  Display* display = Display::Find(App::Current());
-  if (!display || !display->renderer()) {
-    Log::Error("[UIManager] TakeScreenShot: there is no screen to capture");
-    if (save && onDone) onDone(false);
-    co_return;
-  }
-  display->DrawNow(App::Current());  // a headless run draws only the frames it captures
-  Statics().screenshotTexture = Texture::FromImage(CaptureScreen(*display->renderer()));
-  if (save) DoStartSequence(SaveSequence(std::move(onDone), destroyOnDone));
-}
-
-Sequence UIManager::SaveSequence(std::function<void(bool)> onDone, bool destroyOnDone) {
-  if (!Statics().screenshotTexture) co_return;
-  co_await WaitEndOfFrame{};
-  auto& s = Statics();
-  if (!s.screenshotTexture) co_return;
-  std::string path = ScreenshotPath();
-  std::string tmp = path + ".tmp";
-  std::string error;
-  bool ok = s.screenshotTexture->ReadPixels().SavePng(tmp, &error);
-  if (ok) {
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-      ok = false;
-      error = ec.message();
-      std::filesystem::remove(tmp, ec);
-    }
-  }
-  if (!ok) {
-    Log::Error("[UIManager] DOSaveScreenShot failed: " + error);
-    if (onDone) onDone(false);
-    co_return;
-  }
-  Log::Debug("DOSaveScreenShot: " + path);
-  if (destroyOnDone) s.screenshotTexture.reset();
-  if (onDone) onDone(true);
-}
-
-void UIManager::GetScreenShot(std::function<void(std::shared_ptr<Sprite>)> callback) {
-  Log::Debug(" GetScreenShot");
-  DoStartSequence(FileExtend::DOLoadSprite(std::move(callback), "file://" + ScreenshotPath(), /*allowLocalFile=*/true));
-}
-
-void UIManager::DelScreenShot() {
-  auto work = [] {
-    std::error_code ec;
-    std::filesystem::remove(ScreenshotPath(), ec);
-    Statics().screenshotTexture.reset();
-  };
-  if (MainThreadDispatcher::Exists()) MainThreadDispatcher::Instance().Enqueue(work);
-  else App::Current().PostToMainThread(work);
-}
+void UIManager::GetScreenShot(std::function<void(std::shared_ptr<Sprite>)> callback) { UIScreenshot::Get(std::move(callback)); }
+void UIManager::DelScreenShot() { UIScreenshot::Delete(); }
 
 void UIManager::ShareScreenshotInGame(const std::string& subject, const std::string& shareDescription) {
-  if (std::filesystem::exists(ScreenshotPath())) {
-    Share("", subject, shareDescription, ScreenshotPath(), "image/png", shareUrl());
-    return;
-  }
-  TakeAndShareScreenshot(subject, shareDescription);
+  UIScreenshot::ShareInGame(subject, shareDescription);
 }
 
 void UIManager::TakeAndShareScreenshot(const std::string& subject, const std::string& description) {
-  DoStartSequence(WaitAndShareSequence(subject, description));
+  UIScreenshot::TakeAndShare(subject, description);
 }
 
-Sequence UIManager::WaitAndShareSequence(std::string subject, std::string description) {
-  co_await WaitEndOfFrame{};
-  SaveScreenshot(App::Current(), ScreenshotPath());
-  float waited = 0;
-  while (!std::filesystem::exists(ScreenshotPath()) && waited <= 1.f) {
-    co_await WaitSeconds{0.1};
-    waited += Time::deltaTime();
-  }
-  if (std::filesystem::exists(ScreenshotPath()))
-    Share("", subject, description, ScreenshotPath(), "image/png", shareUrl());
+void UIManager::Share(const std::string& title, const std::string& shareSubject, const std::string& shareMessage,
+                      const std::string& filePath, const std::string& fileType, const std::string& shareUrl) {
+  UIShare::Share(title, shareSubject, shareMessage, filePath, fileType, shareUrl);
 }
 
-void UIManager::Share(const std::string&, const std::string&, const std::string&, const std::string&,
-                      const std::string&, const std::string&) {
-  Log::Debug("No sharing set up for this platform.");
+void UIManager::CallSocialShareAdvanced(const std::string& subject, const std::string& message, const std::string& img,
+                                        const std::string& url) {
+  UIShare::CallSocialShareAdvanced(subject, message, img, url);
 }
 
-void UIManager::CallSocialShareAdvanced(const std::string&, const std::string&, const std::string&,
-                                        const std::string&) {}
+std::string UIManager::EscapeMailField(const std::string& text) { return UIFeedbackMail::EscapeField(text); }
+std::string UIManager::FeedbackSubject() { return UIFeedbackMail::Subject(); }
 
-// ---- feedback mail
-
-std::string UIManager::EscapeMailField(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += "%20";  // a form escape would give "+", which mail clients keep as a plus
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-bool IsPlainEmailAddress(const std::string& address) {
-  auto at = address.find('@');
-  if (at == std::string::npos || at == 0 || at + 1 >= address.size() || address.find('@', at + 1) != std::string::npos)
-    return false;
-  for (unsigned char c : address) {
-    bool ok = std::isalnum(c) || c == '@' || c == '.' || c == '-' || c == '_' || c == '+';
-    if (!ok) return false;
-  }
-  return address.back() != '.';
-}
-
-std::string UIManager::FeedbackSubject() { return EscapeMailField("Feedback from " + GameTitle()); }
-
-std::string UIManager::FeedbackBody(const std::string& data, const DeviceInfo& d) {
-  std::string body = "Please enter your message here\n\n\n\n\n" + data + "!!! Please DO NOT modify this: \n" +
-                     appVerstionDetail() + "\nDevice Model: " + d.deviceModel +
-                     "\nSystem Memory: " + std::to_string(d.systemMemorySize) +
-                     "\nGraphics Memory: " + std::to_string(d.graphicsMemorySize) +
-                     "\nGraphics Name: " + d.graphicsDeviceName + "\nGraphics Vendor: " + d.graphicsDeviceVendor +
-                     "\nGraphics Version: " + d.graphicsDeviceVersion;
-  return EscapeMailField(body);
+std::string UIManager::FeedbackBody(const std::string& data, const DeviceInfo& device) {
+  return UIFeedbackMail::Body(data, device, appVerstionDetail());
 }
 
 std::string UIManager::FeedbackUrl(const std::string& data, const DeviceInfo& device) {
   UIManager* m = instance();
-  std::string to = m ? m->email : "";
-  std::string cc = m ? m->emailCC : "";
-  if (!IsPlainEmailAddress(to)) {
-    Log::Error("[UIManager] Feedback: the support address is not a plain e-mail address: '" + to + "'");
-    return "";
-  }
-  if (!cc.empty() && !IsPlainEmailAddress(cc)) {
-    Log::Warning("[UIManager] Feedback: the copy address is not a plain e-mail address and is left out");
-    cc.clear();
-  }
-  std::string url = "mailto:" + to + "?";
-  if (!cc.empty()) url += "cc=" + cc + "&";
-  url += "subject=" + FeedbackSubject() + "&body=" + FeedbackBody(data, device);
-  return url;
+  return UIFeedbackMail::Url(m ? m->email : "", m ? m->emailCC : "", data, device, appVerstionDetail());
 }
 
 void UIManager::Feedback(const std::string& data) {

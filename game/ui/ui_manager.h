@@ -1,8 +1,9 @@
 #pragma once
 // The global UI services: installs the panel-animation hooks and keeps the registry of screens and
 // popups; watches the UI rectangle and the device orientation; scales chosen transforms to the
-// screen's aspect; shows the version line; knows the store pages; captures and stores screenshots;
-// writes the feedback mail. One instance lives in the UI scene; most operations are static.
+// screen's aspect; shows the version line; knows the store pages. Screenshots, sharing and the
+// feedback mail keep their calls here and forward to their helpers (UIScreenshot, UIShare,
+// UIFeedbackMail). One instance lives in the UI scene; most operations are static.
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/platform/device_info.h"
 #include "engine/platform/url_opener.h"
 #include "game/ui/ui_animation.h"
+#include "game/ui/ui_feedback_mail.h"
 
 namespace tt {
 
@@ -153,12 +155,6 @@ class UIManager : public Component {
   static void InstallAnimationHooks();
   static Sequence ScreenSizeSequence();
   static Sequence OrientationSequence();
-  static Sequence CaptureSequence(float delayTime, bool save, std::function<void(bool)> onDone, bool destroyOnDone);
-  static Sequence SaveSequence(std::function<void(bool)> onDone, bool destroyOnDone);
-  static Sequence WaitAndShareSequence(std::string subject, std::string description);
 };
-
-// A plain e-mail address (local@domain, no blanks or URL delimiters).
-bool IsPlainEmailAddress(const std::string& address);
 
 }  // namespace tt
