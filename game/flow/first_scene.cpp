@@ -175,6 +175,12 @@ void BuildFirstScene(Scene&) {
       s->FillData();
     }
   };
+  ScreenFeatures::Current().openLevelSelection = [] {
+    if (UILevelSelection* s = UILevelSelection::Instance()) {
+      s->Show();
+      s->FillData();
+    }
+  };
   // Last, so the developer tools find every screen they reach into.
   for (const auto& build : App::Current().Statics<FirstSceneBuilders>().builders) build();
 }

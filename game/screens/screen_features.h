@@ -18,6 +18,8 @@ struct ScreenFeatures {
   // Open the premium story selection / the drag level selection.
   std::function<void()> openPremiumSelection;
   std::function<void()> openDopSelection;
+  // Open the main level list (replaying won levels).
+  std::function<void()> openLevelSelection;
 
   static ScreenFeatures& Current();
 };

@@ -143,6 +143,14 @@ UIMainScreen* UIMainScreen::Create(Transform& canvas) {
     dot->SetActive(false);
   }
 
+  // ---- right side: the main level list
+  RectTransform* sideRight = UIBuilder::CreateRect("SideRight", root, {260, 300});
+  UIBuilder::Place(sideRight, {1, 1}, {1, 1}, {-44, -420});
+  Text* levelsCaption = nullptr;
+  Button* levels = SideButton("BtnLevels", sideRight, "icons/levels", Theme::Green, 0, &levelsCaption);
+  Localize(levelsCaption, "base_Levels");
+  screen->levelsBtn = levels;
+
   // ---- bottom: the two modes and play
   RectTransform* bottom = UIBuilder::CreateRect("Bottom", root, {0, 240});
   bottom->SetAnchors({0, 0}, {1, 0});
@@ -196,6 +204,7 @@ UIMainScreen* UIMainScreen::Create(Transform& canvas) {
   play->onClick.AddListener(screen, [screen] { screen->Ins_BtnPlayClick(); });
   premium->onClick.AddListener(screen, [screen] { screen->Ins_BtnPremiumClick(); });
   dop->onClick.AddListener(screen, [screen] { screen->Ins_BtnNewAdventureClick(); });
+  levels->onClick.AddListener(screen, [screen] { screen->Ins_BtnLevelsClick(); });
   // Written again in the new language, since the captions carry numbers.
   LocalizedManager::onSetLocalized().Subscribe(screen, [screen] {
     if (DataManager::UserData()) screen->Refresh();
@@ -273,6 +282,7 @@ void UIMainScreen::RefreshUnlockables() {
                 "base_DOPMode", f.dopMode && static_cast<bool>(f.openDopSelection));
   SetShown(luckySpinBtn.get(), f.luckyWheel);
   SetShown(randomGiftBtn.get(), f.randomGift);
+  SetShown(levelsBtn.get(), static_cast<bool>(f.openLevelSelection));
 }
 
 void UIMainScreen::RefreshButton(Button* btn, const std::vector<WeakRef<Image>>& imgs, Text* caption, int unlockLevel,
@@ -349,6 +359,11 @@ void UIMainScreen::Ins_BtnPremiumClick() {
 void UIMainScreen::Ins_BtnNewAdventureClick() {
   if (GameStateManager::CurrentState() != GameState::Idle) return;
   if (auto& open = ScreenFeatures::Current().openDopSelection) open();
+}
+
+void UIMainScreen::Ins_BtnLevelsClick() {
+  if (GameStateManager::CurrentState() != GameState::Idle) return;
+  if (auto& open = ScreenFeatures::Current().openLevelSelection) open();
 }
 
 }  // namespace tt

@@ -9,6 +9,7 @@
 //   MainScreen/Side/BtnShop                decoration shop (its notice: .../BtnShop/Notice)
 //   MainScreen/Side/BtnLuckySpin           lucky wheel (its notice: .../BtnLuckySpin/Notice)
 //   MainScreen/Side/BtnRandomGift          random gift
+//   MainScreen/SideRight/BtnLevels         the main level list, to replay a won level
 //   MainScreen/Modes/BtnPremium            premium stories
 //   MainScreen/Modes/BtnNewAdventure       drag mode
 //   MainScreen/BtnHomeAnim                 the room behind: a tap changes the character's animation
@@ -47,6 +48,7 @@ class UIMainScreen : public Component {
   WeakRef<Text> newAdvantureTxt;
   WeakRef<Button> luckySpinBtn;
   WeakRef<Button> randomGiftBtn;
+  WeakRef<Button> levelsBtn;
   WeakRef<GameObject> imgCover, handTut;
   WeakRef<GameObject> iconNoticeLucky, iconNoticeShop;
   int levelToUnlockShop = 3;
@@ -72,6 +74,7 @@ class UIMainScreen : public Component {
   void Ins_ChangeHomeAnim();
   void Ins_BtnPremiumClick();
   void Ins_BtnNewAdventureClick();
+  void Ins_BtnLevelsClick();
 
   // Re-reads the player's progress into the buttons, the caption and the notices.
   void Refresh();
