@@ -425,7 +425,9 @@ void UIGameOver::Show(GameState gameState, const EventParam& data) {
   const UserData* user = DataManager::UserData();
   const int level = user ? user->level : 0;
   const bool shop = ScreenFeatures::Current().shop;
-  const bool cover = shop && level == 4 && gameState == GameState::Complete;
+  // The shop tutorial is shown until the player has taken it: a premium story or a replay played
+  // at level 4 afterwards is not sent to the shop again after every win.
+  const bool cover = shop && level == 4 && gameState == GameState::Complete && user && !user->isShopTutShowed;
   SetShown(imgCover.get(), cover);
   SetShown(handTutObject.get(), cover);
   if (cover && handTutObject)

@@ -269,6 +269,22 @@ TEST_F(GameOverTest, TheShopRouteTakesTheCoinsAndOpensTheShopFromHome) {
   EXPECT_TRUE(user().isShopTutShowed);
 }
 
+// The level-4 shop tutorial dims the result (the shop is the way on) until it has been taken once.
+TEST_F(GameOverTest, TheShopTutorialCoverShowsUntilTheShopTutorialIsDone) {
+  ScreenFeatures::Current().shop = true;
+  for (bool done : {false, true}) {
+    SCOPED_TRACE(done ? "tutorial done" : "first time");
+    user().isShopTutShowed = done;
+    GameStateManager::Idle();
+    Win(4, 10);
+    EXPECT_EQ(Shown("Canvas/GameOver/Win/ImgCover"), !done);
+    Run(3.5);
+    EXPECT_EQ(driver->IsTappable("Canvas/GameOver/Win/Card/BtnContinue"), done);
+    gameOver->Hide();
+    Run(0.5);
+  }
+}
+
 TEST_F(GameOverTest, TheShopButtonWaitsForTheShopAndTheFourthLevel) {
   struct Case {
     bool shop;
