@@ -13,6 +13,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_system.h"
 #include "game/ads/ads_manager.h"
+#include "game/autoplay/autoplay_bot.h"
 #include "game/bus/game_state_manager.h"
 #include "game/data/game_config.h"
 #include "game/data/data_hooks.h"
@@ -147,6 +148,9 @@ TEST_F(DebugPanelTest, ToolsShowTheStreakShareTheLogAndUnlockEveryLevel) {
 TEST_F(DebugPanelTest, AutoPlayPlaysInsideTheRunningGameUntilSwitchedOff) {
   GameLaunch& g = ToMainScreen(true);
   DebugMode::SetIsDebugMode(true);
+  // Longer on the main screen than the bot waits before it calls itself stuck: switched on now,
+  // it counts from now.
+  g.Run(AutoplayOptions{}.stallSeconds + 5);
   ASSERT_TRUE(g.StepUntilTappable(kAuto, 2));
   const int startLevel = DataManager::UserData()->level;
 
