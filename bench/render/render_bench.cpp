@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <time.h>
 #include <unistd.h>
 
 #include "engine/core/app.h"
@@ -35,8 +36,17 @@ constexpr int kWidth = 540, kHeight = 960;
 // Seconds of one full-screen quad, measured first; later benchmarks report their cost in quads.
 double g_quadSeconds = 0;
 
-using BenchClock = std::chrono::steady_clock;
-double Since(BenchClock::time_point t0) { return std::chrono::duration<double>(BenchClock::now() - t0).count(); }
+// The thread's own CPU time: with other builds sharing the machine, wall time also counts the
+// slices this thread waited out, which swamps a millisecond frame.
+struct BenchClock {
+  using time_point = double;
+  static time_point now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  }
+};
+double Since(BenchClock::time_point t0) { return BenchClock::now() - t0; }
 
 void ReportQuads(benchmark::State& state, double seconds, int64_t frames) {
   if (frames <= 0) return;

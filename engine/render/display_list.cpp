@@ -41,10 +41,18 @@ void DisplayList::Clear() {
   _commands.clear();
   _vertices.clear();
   _indices.clear();
+  _shapes.clear();
+  _shapeBounds.clear();
+  _outline.clear();
 }
 
 void DisplayList::Add(SDL_Texture* texture, SDL_BlendMode blend, const std::optional<SDL_Rect>& clip,
-                      std::span<const SDL_Vertex> vertices, std::span<const int> indices, bool drawnHere) {
+                      std::span<const SDL_Vertex> vertices, std::span<const int> indices, bool drawnHere,
+                      std::span<const SpanRasterizer::CoveredShape> shapes, std::span<const int> outline) {
+  if (!shapes.empty()) {
+    AddCovered(blend, clip, vertices, indices, shapes, outline);
+    return;
+  }
   Command c;
   c.drawnHere = drawnHere;
   c.texture = texture;
@@ -88,6 +96,77 @@ void DisplayList::Add(SDL_Texture* texture, SDL_BlendMode blend, const std::opti
   _commands.push_back(c);
 }
 
+void DisplayList::AddCovered(SDL_BlendMode blend, const std::optional<SDL_Rect>& clip,
+                             std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+                             std::span<const SpanRasterizer::CoveredShape> shapes, std::span<const int> outline) {
+  Command c;
+  c.drawnHere = true;
+  c.blend = blend;
+  c.clipped = clip.has_value();
+  if (clip) c.clip = *clip;
+  c.firstVertex = static_cast<uint32_t>(_vertices.size());
+  c.vertexCount = static_cast<uint32_t>(vertices.size());
+  c.firstIndex = static_cast<uint32_t>(_indices.size());
+  c.indexCount = static_cast<uint32_t>(indices.size() / 3 * 3);
+  c.firstShape = static_cast<uint32_t>(_shapes.size());
+  c.firstOutline = static_cast<uint32_t>(_outline.size());
+  if (vertices.empty() || c.indexCount == 0) return;
+  _vertices.insert(_vertices.end(), vertices.begin(), vertices.end());
+  // A bad index becomes vertex 0: a triangle or corner that draws nothing, yet keeps the places.
+  const int n = static_cast<int>(vertices.size());
+  for (uint32_t i = 0; i < c.indexCount; ++i) _indices.push_back(indices[i] >= 0 && indices[i] < n ? indices[i] : 0);
+  for (int k : outline) _outline.push_back(k < n ? k : 0);  // -1 ends a loop
+  bool any = false;
+  for (const SpanRasterizer::CoveredShape& s : shapes) {
+    if (s.firstIndex + static_cast<uint64_t>(s.indexCount) > c.indexCount ||
+        s.firstOutline + static_cast<uint64_t>(s.outlineCount) > outline.size() || s.outlineCount == 0) {
+      continue;
+    }
+    // Its outline holds it, its edge pixels reach a mitred feather's width past it.
+    std::vector<const SDL_Vertex*> pts;
+    pts.reserve(s.outlineCount);
+    for (uint32_t k = 0; k < s.outlineCount; ++k) {
+      const int vi = _outline[c.firstOutline + s.firstOutline + k];
+      if (vi >= 0) pts.push_back(&vertices[static_cast<size_t>(vi)]);
+    }
+    if (pts.empty()) continue;
+    SDL_Rect b = PointBounds(pts.data(), pts.size());
+    b = {b.x - 2, b.y - 2, b.w + 4, b.h + 4};
+    if (c.clipped) b = Intersect(b, c.clip);
+    SDL_Rect all = any ? c.bounds : b;
+    if (any) SDL_UnionRect(&all, &b, &all);
+    c.bounds = all;
+    any = true;
+    _shapes.push_back(s);
+    _shapeBounds.push_back(b);
+  }
+  c.shapeCount = static_cast<uint32_t>(_shapes.size()) - c.firstShape;
+  if (c.shapeCount == 0) {
+    _vertices.resize(c.firstVertex);
+    _indices.resize(c.firstIndex);
+    _outline.resize(c.firstOutline);
+    return;
+  }
+  _commands.push_back(c);
+}
+
+bool DisplayList::SameShape(const Command& c, uint32_t s, const DisplayList& other, const Command& oc) const {
+  const SpanRasterizer::CoveredShape &a = _shapes[c.firstShape + s], &b = other._shapes[oc.firstShape + s];
+  if (!(a == b)) return false;
+  for (uint32_t i = 0; i < a.indexCount; ++i) {
+    if (std::memcmp(&VertexAt(c, a.firstIndex + i), &other.VertexAt(oc, b.firstIndex + i), sizeof(SDL_Vertex)) != 0) return false;
+  }
+  for (uint32_t k = 0; k < a.outlineCount; ++k) {
+    const int ui = _outline[c.firstOutline + a.firstOutline + k], vi = other._outline[oc.firstOutline + b.firstOutline + k];
+    if ((ui < 0) != (vi < 0)) return false;
+    if (ui < 0) continue;
+    const SDL_Vertex& u = _vertices[c.firstVertex + static_cast<uint32_t>(ui)];
+    const SDL_Vertex& v = other._vertices[oc.firstVertex + static_cast<uint32_t>(vi)];
+    if (std::memcmp(&u, &v, sizeof(SDL_Vertex)) != 0) return false;
+  }
+  return true;
+}
+
 SDL_Rect DisplayList::TriangleBounds(const Command& c, uint32_t t) const {
   const SDL_Vertex* pts[3];
   for (uint32_t k = 0; k < 3; ++k) pts[k] = &_vertices[c.firstVertex + static_cast<uint32_t>(_indices[c.firstIndex + 3 * t + k])];
@@ -125,6 +204,18 @@ std::vector<SDL_Rect> DisplayList::ChangedSince(const DisplayList& before, const
     if (!now.SameState(was)) {
       mark(now.bounds);
       mark(was.bounds);
+      continue;
+    }
+    if (now.shapeCount > 0) {
+      // Shape by shape: a shape's edge pixels depend on all of its outline.
+      const uint32_t sc = std::min(now.shapeCount, was.shapeCount);
+      for (uint32_t s = 0; s < sc; ++s) {
+        if (SameShape(now, s, before, was)) continue;
+        mark(_shapeBounds[now.firstShape + s]);
+        mark(before._shapeBounds[was.firstShape + s]);
+      }
+      for (uint32_t s = sc; s < now.shapeCount; ++s) mark(_shapeBounds[now.firstShape + s]);
+      for (uint32_t s = sc; s < was.shapeCount; ++s) mark(before._shapeBounds[was.firstShape + s]);
       continue;
     }
     const uint32_t tn = now.indexCount / 3, tw = was.indexCount / 3, tc = std::min(tn, tw);
@@ -209,7 +300,9 @@ void DisplayList::Replay(Renderer& renderer, const SDL_Rect& region) const {
     SDL_RenderSetClipRect(r, &clip);
     ShapeBatch::Submit(renderer, c.texture, c.blend,
                        std::span<const SDL_Vertex>(_vertices.data() + c.firstVertex, c.vertexCount),
-                       std::span<const int>(_indices.data() + c.firstIndex, c.indexCount));
+                       std::span<const int>(_indices.data() + c.firstIndex, c.indexCount),
+                       std::span<const SpanRasterizer::CoveredShape>(_shapes.data() + c.firstShape, c.shapeCount),
+                       std::span<const int>(_outline.data() + c.firstOutline, _outline.size() - c.firstOutline));
   }
   SDL_RenderSetClipRect(r, nullptr);
 }

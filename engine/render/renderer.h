@@ -67,6 +67,9 @@ class Renderer {
   // Headless, untextured shapes are rasterised straight into the surface; false sends them through
   // SDL's software renderer (the reference the direct path is measured against).
   bool directRaster = true;
+  // On that path, convex fills have their edge pixels covered analytically; false draws their
+  // 1-px feather as triangles, as the other paths do.
+  bool analyticEdges = true;
 
   PixelImage ReadPixels() const;
   bool SavePng(const std::string& path, std::string* error = nullptr) const;

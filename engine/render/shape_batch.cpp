@@ -45,10 +45,40 @@ ShapeBatch::~ShapeBatch() {
 
 // ---------------------------------------------------------------- batching and clipping
 
-void ShapeBatch::Begin(SDL_Texture* texture, SDL_BlendMode blend) {
-  if ((texture != _texture || blend != _blend) && !_indices.empty()) Flush();
+void ShapeBatch::Begin(SDL_Texture* texture, SDL_BlendMode blend, bool covered) {
+  if ((texture != _texture || blend != _blend || covered != _covered) && !_indices.empty()) Flush();
   _texture = texture;
   _blend = blend;
+  _covered = covered;
+}
+
+bool ShapeBatch::CoversEdges() const {
+  return _antialias && _renderer.analyticEdges && DrawsDirectly(_renderer, nullptr, SDL_BLENDMODE_BLEND);
+}
+
+void ShapeBatch::AddCoveredShape(size_t firstIndex, std::span<const Vec2> ring, bool opaque, bool solid,
+                                 const std::function<SDL_Color(Vec2)>& colourAt) {
+  SpanRasterizer::CoveredShape shape;
+  shape.firstIndex = static_cast<uint32_t>(firstIndex);
+  shape.indexCount = static_cast<uint32_t>(_indices.size() - firstIndex);
+  shape.firstOutline = static_cast<uint32_t>(_outline.size());
+  shape.outlineCount = static_cast<uint32_t>(ring.size());
+  shape.opaque = opaque;
+  shape.solid = solid;
+  for (const Vec2& p : ring) _outline.push_back(AddVertex(p, colourAt(p)));
+  _shapes.push_back(shape);
+}
+
+void ShapeBatch::AddCoveredOutline(size_t firstIndex, std::span<const int> outline, bool opaque, bool solid) {
+  SpanRasterizer::CoveredShape shape;
+  shape.firstIndex = static_cast<uint32_t>(firstIndex);
+  shape.indexCount = static_cast<uint32_t>(_indices.size() - firstIndex);
+  shape.firstOutline = static_cast<uint32_t>(_outline.size());
+  shape.outlineCount = static_cast<uint32_t>(outline.size());
+  shape.opaque = opaque;
+  shape.solid = solid;
+  _outline.insert(_outline.end(), outline.begin(), outline.end());
+  _shapes.push_back(shape);
 }
 
 int ShapeBatch::AddVertex(Vec2 pixel, SDL_Color color, Vec2 uv) {
@@ -62,7 +92,8 @@ bool ShapeBatch::DrawsDirectly(const Renderer& renderer, SDL_Texture* texture, S
 }
 
 void ShapeBatch::Submit(Renderer& renderer, SDL_Texture* texture, SDL_BlendMode blend,
-                        std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
+                        std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+                        std::span<const SpanRasterizer::CoveredShape> shapes, std::span<const int> outline) {
   if (indices.empty()) return;
   renderer.NoteDrawn();
   SDL_Renderer* r = renderer.sdl();
@@ -72,6 +103,10 @@ void ShapeBatch::Submit(Renderer& renderer, SDL_Texture* texture, SDL_BlendMode 
     SpanRasterizer::Target target = SpanRasterizer::ForSurface(renderer.surface(), clipped ? &clip : nullptr);
     if (target.pixels) {
       SDL_RenderFlush(r);  // what SDL still holds (text) lands underneath first
+      if (!texture && !shapes.empty()) {
+        SpanRasterizer::DrawCoveredShapes(target, vertices, indices, shapes, outline);
+        return;
+      }
       if (!texture) {
         SpanRasterizer::DrawTriangles(target, vertices, indices, blend == SDL_BLENDMODE_BLEND);
         return;
@@ -101,14 +136,16 @@ void ShapeBatch::Flush() {
         tintVaries = tintVaries || v.color.r != c.r || v.color.g != c.g || v.color.b != c.b || v.color.a != c.a;
       }
       bool here = DrawsDirectly(_renderer, _texture, _blend) && (!_texture || !tintVaries);
-      _record->Add(_texture, _blend, clip, _vertices, _indices, here);
+      _record->Add(_texture, _blend, clip, _vertices, _indices, here, _shapes, _outline);
     } else {
-      Submit(_renderer, _texture, _blend, _vertices, _indices);
+      Submit(_renderer, _texture, _blend, _vertices, _indices, _shapes, _outline);
     }
     ++_drawCalls;
   }
   _vertices.clear();
   _indices.clear();
+  _shapes.clear();
+  _outline.clear();
 }
 
 std::optional<RectF> ShapeBatch::currentClip() const {
@@ -272,7 +309,10 @@ void ShapeBatch::FillPath(std::span<const Vec2> local, bool convex, const Paint&
   float area = SignedArea2(pixels);
   if (std::fabs(area) < 1e-6f) return;
 
-  Begin(nullptr, paint.IsOpaque() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const bool covered = CoversEdges();
+  if (covered) Begin(nullptr, SDL_BLENDMODE_BLEND, true);
+  else Begin(nullptr, paint.IsOpaque() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const size_t firstIndex = _indices.size();
   int n = static_cast<int>(ring.size());
   if (paint.isSolid()) {
     SDL_Color col = ToSdlColor(paint.color());
@@ -281,6 +321,10 @@ void ShapeBatch::FillPath(std::span<const Vec2> local, bool convex, const Paint&
     if (convex) {
       _vertices.resize(static_cast<size_t>(base));  // bands make their own corners
       std::vector<Vec2> outline = FillConvexBands(pixels, col);
+      if (covered) {
+        if (outline.size() >= 3) AddCoveredShape(firstIndex, outline, col.a == 255, true, [col](Vec2) { return col; });
+        return;
+      }
       if (_antialias && outline.size() >= 3) {
         std::vector<Vtx> feather(outline.size());
         for (size_t i = 0; i < outline.size(); ++i) feather[i] = {outline[i], ring[0].local};
@@ -293,7 +337,12 @@ void ShapeBatch::FillPath(std::span<const Vec2> local, bool convex, const Paint&
   } else if (auto stops = convex ? VerticalStops(paint, t) : std::nullopt) {
     // Straight down the screen: bands cut at the stops carry the gradient exactly, in few triangles.
     Affine2D inv = t.Inverse();
-    std::vector<Vec2> outline = FillConvexBands(pixels, {}, *stops, [&](Vec2 px) { return ToSdlColor(paint.At(inv.Apply(px))); });
+    auto colourAt = [&](Vec2 px) { return ToSdlColor(paint.At(inv.Apply(px))); };
+    std::vector<Vec2> outline = FillConvexBands(pixels, {}, *stops, colourAt);
+    if (covered) {
+      if (outline.size() >= 3) AddCoveredShape(firstIndex, outline, paint.IsOpaque(), false, colourAt);
+      return;
+    }
     if (_antialias && outline.size() >= 3) {
       std::vector<Vtx> feather(outline.size());
       for (size_t i = 0; i < outline.size(); ++i) feather[i] = {outline[i], inv.Apply(outline[i])};
@@ -330,10 +379,22 @@ void ShapeBatch::FillPath(std::span<const Vec2> local, bool convex, const Paint&
       }
       prevBase = base;
     }
+    if (covered) {
+      Affine2D inv = t.Inverse();
+      AddCoveredShape(firstIndex, pixels, paint.IsOpaque(), false, [&](Vec2 px) { return ToSdlColor(paint.At(inv.Apply(px))); });
+      return;
+    }
   } else {
     int base = static_cast<int>(_vertices.size());
     for (const Vtx& v : ring) AddVertex(v.pixel, ToSdlColor(paint.At(v.local)));
     for (int k : Triangulate(pixels)) _indices.push_back(base + k);
+  }
+  if (covered) {
+    // The outline is the ring's own vertices, in order.
+    std::vector<int> outline(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) outline[static_cast<size_t>(i)] = static_cast<int>(_vertices.size()) - n + i;
+    AddCoveredOutline(firstIndex, outline, paint.IsOpaque(), paint.isSolid());
+    return;
   }
   if (_antialias) Feather(ring, paint, area > 0 ? 1.f : -1.f);
 }
@@ -472,7 +533,10 @@ void ShapeBatch::StrokePath(std::span<const Vec2> local, float width, bool close
   }
 
   bool opaque = paint.IsOpaque() && coverage >= 1.f;
-  Begin(nullptr, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const bool covered = CoversEdges();
+  if (covered) Begin(nullptr, SDL_BLENDMODE_BLEND, true);
+  else Begin(nullptr, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const size_t firstIndex = _indices.size();
   std::vector<SDL_Color> colours(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) colours[static_cast<size_t>(i)] = WithAlpha(ToSdlColor(paint.At(pts[static_cast<size_t>(i)].local)), coverage);
   int base = static_cast<int>(_vertices.size());
@@ -484,6 +548,17 @@ void ShapeBatch::StrokePath(std::span<const Vec2> local, float width, bool close
   for (int s = 0; s < segs; ++s) {
     int a = base + 2 * s, b = base + 2 * ((s + 1) % n);
     _indices.insert(_indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+  }
+  if (covered) {
+    // Closed: the two sides as loops running opposite ways, so the middle winds to nothing.
+    // Open: along one side and back along the other.
+    std::vector<int> outline;
+    outline.reserve(static_cast<size_t>(2 * n + 1));
+    for (int i = 0; i < n; ++i) outline.push_back(base + 2 * i);
+    if (closed) outline.push_back(-1);
+    for (int i = n; i-- > 0;) outline.push_back(base + 2 * i + 1);
+    AddCoveredOutline(firstIndex, outline, opaque, paint.isSolid());
+    return;
   }
   if (!_antialias) return;
 

@@ -3,7 +3,8 @@
 // ones by our own span rasteriser straight into the surface), in call order. Every call
 // takes a transform from the shape's local space to output pixels, so the same code draws world
 // sprites through a camera and UI rectangles on the canvas. Edges get a 1-px feathered ring whose
-// alpha falls to zero, which reads as antialiasing on every backend, the software one included.
+// alpha falls to zero, which reads as antialiasing on every backend; headless, convex fills leave
+// that ring to our rasteriser, which covers their edges without its triangles.
 //
 // Sections: batching and clipping; filled shapes; stroked shapes; images.
 #include <SDL.h>
@@ -15,6 +16,7 @@
 
 #include "engine/render/paint.h"
 #include "engine/render/render_types.h"
+#include "engine/render/span_rasterizer.h"
 
 namespace tt {
 
@@ -47,8 +49,10 @@ class ShapeBatch {
   // rasteriser, otherwise by SDL_RenderGeometry.
   // Whether Submit draws such a batch with our own rasteriser (tint constant across it).
   static bool DrawsDirectly(const Renderer& renderer, SDL_Texture* texture, SDL_BlendMode blend);
+  // shapes: a batch of convex shapes whose edges our rasteriser covers itself (see SpanRasterizer).
   static void Submit(Renderer& renderer, SDL_Texture* texture, SDL_BlendMode blend,
-                     std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+                     std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+                     std::span<const SpanRasterizer::CoveredShape> shapes = {}, std::span<const int> outline = {});
   // Number of batches sent so far, to SDL or (headless) drawn directly (benchmarks, batching tests).
   int drawCalls() const { return _drawCalls; }
 
@@ -94,7 +98,14 @@ class ShapeBatch {
     Vec2 pixel;
     Vec2 local;
   };
-  void Begin(SDL_Texture* texture, SDL_BlendMode blend);
+  void Begin(SDL_Texture* texture, SDL_BlendMode blend, bool covered = false);
+  // Whether convex fills get their edges covered by the rasteriser instead of a feather ring.
+  bool CoversEdges() const;
+  // Ends a covered shape begun at firstIndex: its outline is ring (pixels), coloured by colourAt.
+  void AddCoveredShape(size_t firstIndex, std::span<const Vec2> ring, bool opaque, bool solid,
+                       const std::function<SDL_Color(Vec2)>& colourAt);
+  // The same with the outline as vertices already added, loops ended by -1.
+  void AddCoveredOutline(size_t firstIndex, std::span<const int> outline, bool opaque, bool solid);
   int AddVertex(Vec2 pixel, SDL_Color color, Vec2 uv = {0, 0});
   void FillPath(std::span<const Vec2> local, bool convex, const Paint& paint, const Affine2D& t);
   void StrokePath(std::span<const Vec2> local, float width, bool closed, const Paint& paint, const Affine2D& t);
@@ -113,6 +124,9 @@ class ShapeBatch {
   SDL_BlendMode _blend = SDL_BLENDMODE_BLEND;
   std::vector<SDL_Vertex> _vertices;
   std::vector<int> _indices;
+  bool _covered = false;  // the batch holds covered shapes
+  std::vector<SpanRasterizer::CoveredShape> _shapes;
+  std::vector<int> _outline;
   std::vector<RectF> _clips;
   DisplayList* _record = nullptr;
   int _drawCalls = 0;

@@ -129,8 +129,51 @@ void SpanRasterizer::DrawTriangles(const Target& target, std::span<const SDL_Ver
   }
 }
 
+namespace {
+
+// Where a shape's inside falls on each row, unclipped: its edge pixels are those outside. A
+// convex shape has one run a row; others keep their further runs aside.
+struct RowSpans {
+  struct Span {
+    int y, x0, x1;
+  };
+  int y0 = 0;
+  std::vector<int> lo, hi;
+  std::vector<Span> extra;
+  void Reset(int first, int rows) {
+    y0 = first;
+    lo.assign(static_cast<size_t>(std::max(rows, 0)), 0);
+    hi.assign(static_cast<size_t>(std::max(rows, 0)), 0);
+    extra.clear();
+  }
+  void Note(int y, int x0, int x1) {
+    const int k = y - y0;
+    if (x0 >= x1 || k < 0 || k >= static_cast<int>(lo.size())) return;
+    int &l = lo[static_cast<size_t>(k)], &h = hi[static_cast<size_t>(k)];
+    if (l == h) l = x0, h = x1;
+    else if (x0 <= h && x1 >= l) l = std::min(l, x0), h = std::max(h, x1);
+    else extra.push_back({y, x0, x1});
+  }
+  // The further runs sorted by row, once the inside is drawn.
+  void Settle() {
+    std::sort(extra.begin(), extra.end(), [](const Span& a, const Span& b) { return a.y < b.y; });
+  }
+};
+
+void RasterTriangle(const SpanRasterizer::Target& t, const SDL_Vertex& va, const SDL_Vertex& vb, const SDL_Vertex& vc,
+                    bool blend, RowSpans* spans);
+
+}  // namespace
+
 void SpanRasterizer::DrawTriangle(const Target& t, const SDL_Vertex& va, const SDL_Vertex& vb, const SDL_Vertex& vc,
                                   bool blend) {
+  RasterTriangle(t, va, vb, vc, blend, nullptr);
+}
+
+namespace {
+
+void RasterTriangle(const SpanRasterizer::Target& t, const SDL_Vertex& va, const SDL_Vertex& vb, const SDL_Vertex& vc,
+                    bool blend, RowSpans* spans) {
   const SDL_Vertex* v[3] = {&va, &vb, &vc};
   for (const SDL_Vertex* p : v) {
     if (!std::isfinite(p->position.x) || !std::isfinite(p->position.y)) return;
@@ -169,8 +212,9 @@ void SpanRasterizer::DrawTriangle(const Target& t, const SDL_Vertex& va, const S
     const float yc = static_cast<float>(y) + 0.5f;
     float xa = longEdge.At(yc), xb = (yc < p1.y ? upper : lower).At(yc);
     if (xa > xb) std::swap(xa, xb);
-    const int xs = FirstCentre(xa);
-    int x0 = std::max(xs, cx0), x1 = std::min(FirstCentre(xb), cx1);
+    const int xs = FirstCentre(xa), xe = FirstCentre(xb);
+    if (spans) spans->Note(y, xs, xe);
+    int x0 = std::max(xs, cx0), x1 = std::min(xe, cx1);
     if (x0 >= x1) continue;
     uint32_t* row = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + x0;
     if (flat) {
@@ -186,6 +230,240 @@ void SpanRasterizer::DrawTriangle(const Target& t, const SDL_Vertex& va, const S
       step[k] = steps[k];
     }
     ShadedSpan(row, x1 - x0, start, step, blend);
+  }
+}
+
+// One edge of a covered outline, and the rows it can reach.
+struct CoverEdge {
+  float ax, ay, dx, dy, inv;  // start, direction, 1 / squared length
+  float slope;                // x per y along it (0 when it runs level)
+  float strip;                // half the width of its one-pixel strip along a row
+  float top, bottom;          // the rows it crosses: top <= y < bottom
+  float y0, y1, x0, x1;       // its box grown by a pixel
+  int winding;                // +1 down, -1 up
+  SDL_Color ca, cb;
+};
+
+struct Run {
+  int x0, x1;
+};
+
+}  // namespace
+
+void SpanRasterizer::DrawCoveredShapes(const Target& t, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+                                       std::span<const CoveredShape> shapes, std::span<const int> outline) {
+  if (!t.pixels || t.clip.w <= 0 || t.clip.h <= 0) return;
+  static thread_local RowSpans triangles;
+  static thread_local std::vector<CoverEdge> edges;
+  static thread_local std::vector<const CoverEdge*> active;
+  static thread_local std::vector<std::pair<float, int>> crossings;
+  static thread_local std::vector<Run> inside, touched;
+  // The nearest edge of each pixel of the row being covered (squared distance 1: none yet).
+  struct Cell {
+    float d2 = 1.f, f = 0;
+    const CoverEdge* edge = nullptr;
+  };
+  static thread_local std::vector<Cell> cells;
+  if (cells.size() < static_cast<size_t>(t.width)) cells.resize(static_cast<size_t>(t.width));
+  const int nv = static_cast<int>(vertices.size());
+  const int cx0 = t.clip.x, cx1 = t.clip.x + t.clip.w;
+  auto valid = [&](int vi) {
+    return vi >= 0 && vi < nv && std::isfinite(vertices[static_cast<size_t>(vi)].position.x) &&
+           std::isfinite(vertices[static_cast<size_t>(vi)].position.y);
+  };
+  for (const CoveredShape& shape : shapes) {
+    if (shape.firstIndex + static_cast<uint64_t>(shape.indexCount) > indices.size() ||
+        shape.firstOutline + static_cast<uint64_t>(shape.outlineCount) > outline.size()) {
+      continue;
+    }
+    // A shape wholly outside the clip (a small redraw passes over most of a batch) costs no more.
+    {
+      float x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+      bool any = false;
+      for (uint32_t k = 0; k < shape.outlineCount; ++k) {
+        const int vi = outline[shape.firstOutline + k];
+        if (vi < 0 || vi >= nv) continue;
+        const SDL_FPoint p = vertices[static_cast<size_t>(vi)].position;
+        if (!any) x0 = x1 = p.x, y0 = y1 = p.y, any = true;
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      }
+      if (!any || x1 < static_cast<float>(t.clip.x) - 2 || x0 > static_cast<float>(cx1) + 2 ||
+          y1 < static_cast<float>(t.clip.y) - 2 || y0 > static_cast<float>(t.clip.y + t.clip.h) + 2) {
+        continue;
+      }
+    }
+    // The outline's edges, loop by loop (a -1 ends a loop), each closed back to its start.
+    edges.clear();
+    bool flatColour = true;
+    SDL_Color first{};
+    bool haveFirst = false;
+    for (uint32_t k = 0, start = 0; k < shape.outlineCount; ++k) {
+      const int vi = outline[shape.firstOutline + k];
+      const bool last = k + 1 == shape.outlineCount || outline[shape.firstOutline + k + 1] < 0;
+      if (vi < 0) {
+        start = k + 1;
+        continue;
+      }
+      const int vj = last ? outline[shape.firstOutline + start] : outline[shape.firstOutline + k + 1];
+      if (!valid(vi) || !valid(vj)) continue;
+      const SDL_Vertex &a = vertices[static_cast<size_t>(vi)], &b = vertices[static_cast<size_t>(vj)];
+      if (!haveFirst) first = a.color, haveFirst = true;
+      flatColour = flatColour && a.color.r == first.r && a.color.g == first.g && a.color.b == first.b && a.color.a == first.a;
+      CoverEdge e;
+      e.ax = a.position.x, e.ay = a.position.y;
+      e.dx = b.position.x - a.position.x, e.dy = b.position.y - a.position.y;
+      const float len2 = e.dx * e.dx + e.dy * e.dy;
+      if (!(len2 > 1e-10f)) continue;
+      e.inv = 1.f / len2;
+      e.slope = e.dy != 0 ? e.dx / e.dy : 0.f;
+      e.strip = std::fabs(e.dy) > 1e-3f ? std::sqrt(1.f + e.slope * e.slope) : INFINITY;
+      e.top = std::min(a.position.y, b.position.y), e.bottom = std::max(a.position.y, b.position.y);
+      e.winding = e.dy > 0 ? 1 : -1;
+      e.x0 = std::min(a.position.x, b.position.x) - 1, e.x1 = std::max(a.position.x, b.position.x) + 1;
+      e.y0 = e.top - 1, e.y1 = e.bottom + 1;
+      e.ca = a.color, e.cb = b.color;
+      edges.push_back(e);
+    }
+    if (edges.empty()) continue;
+    const bool solid = shape.solid && flatColour;
+    float minY = edges[0].y0, maxY = edges[0].y1;
+    for (const CoverEdge& e : edges) minY = std::min(minY, e.y0), maxY = std::max(maxY, e.y1);
+    const int ry0 = std::max(FirstCentre(minY), t.clip.y);
+    const int ry1 = std::min(FirstCentre(maxY), t.clip.y + t.clip.h);
+    if (ry0 >= ry1) continue;
+    // A shaded inside is drawn by its triangles, noting where it falls on each row.
+    if (!solid) {
+      triangles.Reset(ry0, ry1 - ry0);
+      for (uint32_t i = shape.firstIndex; i + 2 < shape.firstIndex + shape.indexCount; i += 3) {
+        const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= nv || b >= nv || c >= nv) continue;
+        const SDL_Vertex &va = vertices[static_cast<size_t>(a)], &vb = vertices[static_cast<size_t>(b)],
+                         &vc = vertices[static_cast<size_t>(c)];
+        if (OutsideClip(t.clip, va, vb, vc)) continue;
+        RasterTriangle(t, va, vb, vc, !shape.opaque, &triangles);
+      }
+      triangles.Settle();
+    }
+    std::sort(edges.begin(), edges.end(), [](const CoverEdge& a, const CoverEdge& b) { return a.y0 < b.y0; });
+    active.clear();
+    size_t next = 0, extra = 0;
+    float firstEnd = INFINITY;  // the soonest an active edge ends
+    for (int y = ry0; y < ry1; ++y) {
+      const float yc = static_cast<float>(y) + 0.5f;
+      for (; next < edges.size() && edges[next].y0 <= yc; ++next) {
+        active.push_back(&edges[next]);
+        firstEnd = std::min(firstEnd, edges[next].y1);
+      }
+      if (yc > firstEnd) {  // some edge ended above this row
+        std::erase_if(active, [yc](const CoverEdge* e) { return e->y1 < yc; });
+        firstEnd = INFINITY;
+        for (const CoverEdge* e : active) firstEnd = std::min(firstEnd, e->y1);
+      }
+      if (active.empty()) continue;
+      uint32_t* row = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch;
+      // The inside on this row, unclipped and in order.
+      inside.clear();
+      if (solid) {
+        // Where the outline winds around the pixel centres, filled here.
+        crossings.clear();
+        for (const CoverEdge* e : active) {
+          if (yc < e->top || yc >= e->bottom) continue;
+          crossings.push_back({e->ax + (yc - e->ay) * e->slope, e->winding});
+        }
+        std::sort(crossings.begin(), crossings.end());
+        int wind = 0;
+        float from = 0;
+        for (const auto& [x, w] : crossings) {
+          const int before = wind;
+          wind += w;
+          if (before == 0 && wind != 0) {
+            from = x;
+          } else if (before != 0 && wind == 0) {
+            const int x0 = FirstCentre(from), x1 = FirstCentre(x);
+            if (x0 >= x1) continue;
+            if (!inside.empty() && x0 <= inside.back().x1) inside.back().x1 = std::max(inside.back().x1, x1);
+            else inside.push_back({x0, x1});
+            const int c0 = std::max(x0, cx0), c1 = std::min(x1, cx1);
+            if (c0 < c1) FlatSpan(row + c0, c1 - c0, first, !shape.opaque);
+          }
+        }
+      } else {
+        const int k = y - ry0;
+        if (triangles.lo[static_cast<size_t>(k)] < triangles.hi[static_cast<size_t>(k)]) {
+          inside.push_back({triangles.lo[static_cast<size_t>(k)], triangles.hi[static_cast<size_t>(k)]});
+        }
+        while (extra < triangles.extra.size() && triangles.extra[extra].y < y) ++extra;
+        for (size_t j = extra; j < triangles.extra.size() && triangles.extra[j].y == y; ++j) {
+          inside.push_back({triangles.extra[j].x0, triangles.extra[j].x1});
+        }
+        if (inside.size() > 1) {
+          std::sort(inside.begin(), inside.end(), [](const Run& a, const Run& b) { return a.x0 < b.x0; });
+          size_t out = 0;
+          for (size_t j = 1; j < inside.size(); ++j) {
+            if (inside[j].x0 <= inside[out].x1) inside[out].x1 = std::max(inside[out].x1, inside[j].x1);
+            else inside[++out] = inside[j];
+          }
+          inside.resize(out + 1);
+        }
+      }
+      // The edge pixels: outside the inside and less than a pixel from an edge, each takes the
+      // colour there with alpha falling with the distance, as a feather ring gives. Each edge
+      // offers itself to the pixels of its one-pixel strip on this row; the nearest wins.
+      touched.clear();
+      const float qyBase = yc;
+      auto offer = [&](const CoverEdge* e, int x0, int x1) {
+        if (x0 >= x1) return;
+        touched.push_back({x0, x1});
+        const float qy = qyBase - e->ay;
+        for (int x = x0; x < x1; ++x) {
+          const float qx = static_cast<float>(x) + 0.5f - e->ax;
+          const float f = std::clamp((qx * e->dx + qy * e->dy) * e->inv, 0.f, 1.f);
+          const float ex = qx - f * e->dx, ey = qy - f * e->dy;
+          const float d2 = ex * ex + ey * ey;
+          Cell& c = cells[static_cast<size_t>(x)];
+          if (d2 < c.d2) c = {d2, f, e};
+        }
+      };
+      for (const CoverEdge* e : active) {
+        float l = e->x0, r = e->x1;
+        if (e->strip != INFINITY) {
+          const float xm = e->ax + (yc - e->ay) * e->slope;
+          l = std::max(l, xm - e->strip), r = std::min(r, xm + e->strip);
+        }
+        int r0 = std::max(FirstCentre(l), cx0);
+        const int r1 = std::min(FirstCentre(r), cx1);
+        // The gaps of the run between the inside's pieces.
+        for (const Run& in : inside) {
+          if (in.x1 <= r0) continue;
+          if (in.x0 >= r1) break;
+          offer(e, r0, std::min(in.x0, r1));
+          r0 = std::max(r0, in.x1);
+        }
+        offer(e, r0, r1);
+      }
+      // A pixel offered twice is decided at its first visit, which empties its cell.
+      for (const Run& run : touched) {
+        for (int x = run.x0; x < run.x1; ++x) {
+          Cell& cell = cells[static_cast<size_t>(x)];
+          if (!cell.edge) continue;
+          const Cell c = cell;
+          cell = Cell{};
+          const float cover = 1.f - std::sqrt(c.d2);
+          SDL_Color col = first;
+          if (!flatColour) {
+            auto mix = [f = c.f](Uint8 u, Uint8 v) {
+              return static_cast<Uint8>(static_cast<float>(u) + (static_cast<float>(v) - static_cast<float>(u)) * f + 0.5f);
+            };
+            col = {mix(c.edge->ca.r, c.edge->cb.r), mix(c.edge->ca.g, c.edge->cb.g), mix(c.edge->ca.b, c.edge->cb.b),
+                   mix(c.edge->ca.a, c.edge->cb.a)};
+          }
+          const uint32_t a = static_cast<uint32_t>(static_cast<float>(col.a) * cover + 0.5f);
+          if (a == 0) continue;
+          if (a >= 255) row[x] = Pack(255, col.r, col.g, col.b);
+          else row[x] = BlendOver(row[x], uint32_t{col.r} << 16 | col.b, 0xFFu << 16 | col.g, a);
+        }
+      }
+    }
   }
 }
 
@@ -328,6 +606,17 @@ bool SpanRasterizer::DrawTexturedTriangles(const Target& t, SDL_Texture* texture
       // A picture one texel wide (a gradient strip) that does not turn gives one colour per row.
       const bool rowFlat = smp.w == 1 && dvdx == 0;
       const uint32_t rowColour = rowFlat ? smp.At(0.5f, vr + (static_cast<float>(x0) + 0.5f) * dvdx) : 0;
+      if (rowFlat) {
+        // One tinted colour for the whole span: stored or blended as a flat span.
+        const uint32_t c = rowColour;
+        uint32_t a = opaqueTexels ? 255 : c >> 24;
+        uint32_t r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
+        if (!plain) r = (r * tr + 127) / 255, g = (g * tg + 127) / 255, b = (b * tb + 127) / 255;
+        a = (a * ta + 127) / 255;
+        FlatSpan(row + x0, x1 - x0, SDL_Color{static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b),
+                                              static_cast<Uint8>(a)}, blend);
+        continue;
+      }
       for (int x = x0; x < x1; ++x) {
         // Each pixel from its own position alone, so a clipped redraw gives the same bytes.
         const float px = static_cast<float>(x) + 0.5f;

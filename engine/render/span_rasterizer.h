@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace tt {
 
@@ -30,6 +31,21 @@ class SpanRasterizer {
 
   static void DrawTriangle(const Target& target, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c,
                            bool blend);
+
+  // A convex shape whose edges are covered analytically: pixels outside its inside but within a
+  // pixel of its outline take the outline's colour with alpha falling with their distance, as a
+  // 1-px feather ring would, without the ring's triangles.
+  struct CoveredShape {
+    uint32_t firstIndex = 0, indexCount = 0;      // its inside's triangles, in the batch's indices
+    uint32_t firstOutline = 0, outlineCount = 0;  // its outline's vertices in order, in the outline list
+    bool opaque = false;                          // the inside is stored, not blended
+    // One colour throughout: the inside is filled from the outline itself (nonzero winding), and
+    // the triangles are left to the other paths.
+    bool solid = false;
+    bool operator==(const CoveredShape&) const = default;
+  };
+  static void DrawCoveredShapes(const Target& target, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+                                std::span<const CoveredShape> shapes, std::span<const int> outline);
 
   // --- pictures
   // A number of our own for each SDL texture, kept on it: a new texture at a freed one's address

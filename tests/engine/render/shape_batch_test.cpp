@@ -265,12 +265,15 @@ TEST(Triangulate, ConcaveAndClockwiseOutlinesGiveTheirArea) {
   EXPECT_TRUE(Triangulate(line).empty());
 }
 
-// The direct rasteriser against SDL's own on a scene of every kind of shape: the same picture but
-// for where each edge falls inside its pixel.
-TEST(DirectRaster, MatchesSdlsSoftwarePathWithinEdgeRounding) {
-  auto draw = [](bool direct) {
+// A scene of every kind of shape, drawn by SDL's path, our rasteriser with feather triangles, or
+// our rasteriser covering the edges itself.
+enum class Path { Sdl, Feathered, Covered };
+
+PixelImage DrawEveryKindOfShape(Path path) {
+  auto draw = [](Path path) {
     auto r = Renderer::Create({240, 240, true});
-    r->directRaster = direct;
+    r->directRaster = path != Path::Sdl;
+    r->analyticEdges = path == Path::Covered;
     r->Clear(Color{0.9f, 0.85f, 0.8f, 1});
     {
       ShapeBatch b(*r);
@@ -312,7 +315,13 @@ TEST(DirectRaster, MatchesSdlsSoftwarePathWithinEdgeRounding) {
     PixelImage out = r->ReadPixels();
     return out;
   };
-  PixelImage sdl = draw(false), direct = draw(true);
+  return draw(path);
+}
+
+// The direct rasteriser against SDL's own: the same picture but for where each edge falls inside
+// its pixel.
+TEST(DirectRaster, MatchesSdlsSoftwarePathWithinEdgeRounding) {
+  PixelImage sdl = DrawEveryKindOfShape(Path::Sdl), direct = DrawEveryKindOfShape(Path::Covered);
   ASSERT_EQ(sdl.rgba.size(), direct.rgba.size());
   // Inside a shape (SDL's picture uniform 2 px around) the two agree to blend rounding; near an
   // edge they differ by where the edge falls inside its pixel, which SDL rounds to a whole pixel.
@@ -334,6 +343,59 @@ TEST(DirectRaster, MatchesSdlsSoftwarePathWithinEdgeRounding) {
   EXPECT_GT(interior, sdl.width * sdl.height / 3);
   EXPECT_LE(interiorWorst, 3);
   EXPECT_LT(sum / (sdl.width * sdl.height), 5.0);
+}
+
+// Edges covered by the rasteriser look as the feather ring did: the insides are the same bytes,
+// and an edge pixel is off by a few levels where the ring's triangles interpolated its alpha.
+TEST(DirectRaster, CoveredEdgesMatchTheFeatherRing) {
+  PixelImage feathered = DrawEveryKindOfShape(Path::Feathered), covered = DrawEveryKindOfShape(Path::Covered);
+  ASSERT_EQ(feathered.rgba.size(), covered.rgba.size());
+  int interiorWorst = 0, interior = 0, off = 0;
+  double sum = 0;
+  for (int y = 2; y < covered.height - 2; ++y)
+    for (int x = 2; x < covered.width - 2; ++x) {
+      Rgba8 p = feathered.At(x, y), q = covered.At(x, y);
+      int d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+      sum += d;
+      off += d > 48;
+      bool uniform = true;
+      for (int dy = -2; dy <= 2 && uniform; ++dy)
+        for (int dx = -2; dx <= 2 && uniform; ++dx) uniform = feathered.At(x + dx, y + dy) == p;
+      if (!uniform) continue;
+      ++interior;
+      interiorWorst = std::max(interiorWorst, d);
+    }
+  EXPECT_GT(interior, covered.width * covered.height / 3);
+  EXPECT_EQ(interiorWorst, 0);
+  EXPECT_LT(sum / (covered.width * covered.height), 1.0);
+  EXPECT_LT(off, covered.width * covered.height / 200) << "pixels far from the feathered picture";
+}
+
+// A translucent fill or stroke is blended once everywhere: where its inside meets its covered
+// edge, where a stroke's sides meet, and on a shape that winds over itself.
+TEST(DirectRaster, TranslucentShapesBlendEachPixelOnce) {
+  auto r = Renderer::Create({120, 120, true});
+  r->Clear(Color::Black());
+  const Color half{1, 1, 1, 0.5f};
+  {
+    ShapeBatch b(*r);
+    b.FillRoundedRect({10.3f, 10.6f, 40.2f, 30.5f}, 9, half);
+    b.StrokeEllipse({85, 30}, {22.5f, 15.25f}, 3.5f, half);
+    b.StrokeRect({10.5f, 60.5f, 30, 30}, 4, half);
+    const Vec2 bow[] = {{60, 60}, {110, 110}, {110, 60}, {60, 110}};  // crosses itself
+    b.FillPolygon(bow, half);
+    const Vec2 zig[] = {{10, 114}, {30, 104}, {50, 116}, {54, 106}};
+    b.StrokePolyline(zig, 3, false, half);
+  }
+  PixelImage im = r->ReadPixels();
+  int brightest = 0, lit = 0;
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x) {
+      brightest = std::max(brightest, int{im.At(x, y).r});
+      lit += im.At(x, y).r > 0;
+    }
+  EXPECT_LE(brightest, 129) << "a pixel blended twice";
+  EXPECT_GT(lit, 2500);
 }
 
 // Edges land where they are, not on the nearest whole pixel: a quarter-pixel move of a shape moves
