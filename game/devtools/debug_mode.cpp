@@ -40,6 +40,8 @@ DebugStatics& S() { return App::Current().Statics<DebugStatics>(); }
 thread_local bool tWritingOwnLine = false;
 
 constexpr float kBarWidth = 340;
+// Below the screens' top rows (the coin bar, the level badge, the main screen's corner buttons).
+constexpr float kTop = 660;
 constexpr float kRow = 72;
 constexpr float kGap = 10;
 constexpr float kPad = 16;
@@ -95,7 +97,7 @@ DebugMode* DebugMode::Create(Transform& canvas, Button* hiddenButton) {
 
   // The log: over the middle of the screen, letting every touch through to the game under it.
   // Left of the bar, so neither hides the other.
-  RectTransform* logRt = UIBuilder::CreateStretched("LogPanel", root, 24, kBarWidth + 36, 330, 560);
+  RectTransform* logRt = UIBuilder::CreateStretched("LogPanel", root, 24, kBarWidth + 36, kTop, 560);
   auto* logBg = logRt->gameObject()->AddComponent<Image>();
   logBg->shape = ImageShape::RoundedRect;
   logBg->cornerRadius = Theme::RadiusChip;
@@ -114,9 +116,9 @@ DebugMode* DebugMode::Create(Transform& canvas, Button* hiddenButton) {
 
   // The bar at the right edge: the flag, the streaks and the tools.
   auto* bar = UIBuilder::RoundedImage("Bar", root, {kBarWidth, 100}, kBarColor, Theme::RadiusChip);
-  UIBuilder::Place(static_cast<RectTransform*>(bar->transform()), {1, 1}, {1, 1}, {-12, -330});
+  UIBuilder::Place(static_cast<RectTransform*>(bar->transform()), {1, 1}, {1, 1}, {-12, -kTop});
   float y = kPad;
-  panel->debugModeToggle = SwitchRow("Title", bar->transform(), y, "DEBUG  -");
+  panel->debugModeToggle = SwitchRow("Title", bar->transform(), y, "DEBUG  +");
   // A tap on the title folds the tools away, so the bar covers less of the game.
   if (Transform* cap = bar->transform()->Find("Title/Caption")) {
     auto* hit = cap->gameObject()->AddComponent<Image>();
@@ -252,6 +254,7 @@ void DebugMode::ShowDebugMode() {
   if (showDebugModeCount <= kTapsToShow) return;
   UIToast::ShowLoading("Debug mode is show!", 3);
   SetIsDebugMode(true);
+  SetFolded(false);
   UpdateWinLose();
 }
 

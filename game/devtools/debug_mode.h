@@ -89,7 +89,8 @@ class DebugMode : public Component {
 
   // A button at the end of the panel's tools (the developer actions of other screens).
   Button* AddToolButton(const std::string& name, const std::string& label, std::function<void()> onClick);
-  // The tools folded away under the title (a tap on "DEBUG"), the flag and streaks still shown.
+  // The tools folded away under the title (a tap on "DEBUG"), the flag and streaks still shown;
+  // folded at the start, unfolded when the hidden button opens the panel.
   void SetFolded(bool folded);
   bool folded() const { return _folded; }
 
@@ -115,7 +116,8 @@ class DebugMode : public Component {
   WeakRef<Transform> _tools;
   WeakRef<RectTransform> _bar;
   float _toolsHeight = 0;
-  bool _folded = false;
+  // Folded until the developer asks for the tools: a start in debug mode covers little of the game.
+  bool _folded = true;
   int _logListener = -1;
   struct Mirrored {
     std::mutex mutex;

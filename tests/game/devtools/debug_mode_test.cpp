@@ -73,6 +73,7 @@ TEST_F(DebugPanelTest, TapsOnTheLevelBadgeOpenThePanelAndTheFlagOutlivesARestart
 
   ASSERT_TRUE(g.Tap(kBadge));
   EXPECT_TRUE(g.StepUntil([&] { return BarShown(); }, 2, "the debug bar"));
+  EXPECT_TRUE(g.driver->IsVisible(kSend)) << "opened by its taps, the panel shows its tools";
   EXPECT_EQ(ToastText(), "Debug mode is show!");
   EXPECT_TRUE(DebugMode::IsDebugMode());
   EXPECT_TRUE(AdsManager::IsDebug());
@@ -86,7 +87,10 @@ TEST_F(DebugPanelTest, TapsOnTheLevelBadgeOpenThePanelAndTheFlagOutlivesARestart
   // The ad network starts with its verbose diagnostics.
   EXPECT_TRUE(game->StepUntilTappable(GameLaunch::kMainPlay, 20));
   EXPECT_EQ(LogCount("ValidateIntegration"), 1);
-  // The UI manager hides its screenshot button as it starts; debug mode shows it again.
+  // Restarted, the tools start folded under the title; a tap on it shows them, with the UI
+  // manager's screenshot button, which it hides as it starts and debug mode shows again.
+  EXPECT_FALSE(game->driver->IsVisible(kSend));
+  ASSERT_TRUE(game->Tap(std::string(kBar) + "/Title/Caption"));
   EXPECT_TRUE(game->driver->IsVisible(std::string(kBar) + "/Tools/BtnShareShot"));
   ASSERT_NE(game->driver->Find(kFlagToggle), nullptr);
   EXPECT_TRUE(game->driver->Find(kFlagToggle)->GetComponent<Toggle>()->isOn());
@@ -105,6 +109,7 @@ TEST_F(DebugPanelTest, TapsOnTheLevelBadgeOpenThePanelAndTheFlagOutlivesARestart
 TEST_F(DebugPanelTest, ToolsShowTheStreakShareTheLogAndUnlockEveryLevel) {
   GameLaunch& g = ToMainScreen(true);
   DebugMode::SetIsDebugMode(true);
+  DebugMode::instance()->SetFolded(false);
   ASSERT_TRUE(g.StepUntil([&] { return BarShown(); }, 2, "the debug bar"));
 
   // The statistics manager refreshes the streak line through its hook.
@@ -148,6 +153,7 @@ TEST_F(DebugPanelTest, ToolsShowTheStreakShareTheLogAndUnlockEveryLevel) {
 TEST_F(DebugPanelTest, AutoPlayPlaysInsideTheRunningGameUntilSwitchedOff) {
   GameLaunch& g = ToMainScreen(true);
   DebugMode::SetIsDebugMode(true);
+  DebugMode::instance()->SetFolded(false);
   // Longer on the main screen than the bot waits before it calls itself stuck: switched on now,
   // it counts from now.
   g.Run(AutoplayOptions{}.stallSeconds + 5);
