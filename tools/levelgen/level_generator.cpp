@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <regex>
+#include <numbers>
 #include <set>
 
 #include "tools/levelgen/beats.h"
@@ -407,14 +408,32 @@ GeneratedLevel LevelGenerator::Generate(const nlohmann::json& doc, const std::st
       throw LevelGenError(file, "drag/target", "a drag onto a target needs the target");
     }
     children.push_back(Node("Target", target));
-    // The drag hint moves by whole world units (local x -2.5 to 2), so it sits under a holder that
-    // undoes the level's 0.01 scale; it starts just below and right of the draggable.
-    nlohmann::json hint = Node("DragTut", {Round(obj.x / kPixelsPerUnit + 0.6), Round(obj.y / kPixelsPerUnit - 0.8)});
+    // The drag hint slides its local x from 2 to -2.5 and jumps back. Its holder is placed, turned
+    // and scaled so that sweep runs from the draggable to where it must go: onto the target, or far
+    // enough towards the middle of the stage. The hand itself is turned and scaled back, so it stays
+    // upright at its size; its fingertip rests on the draggable's middle.
+    const double mid = h / 2;
+    std::pair<double, double> from{obj.x + 12, obj.y + mid - 50}, to;
+    if (type == "to_target" && (target.first != obj.x || target.second != obj.y)) {
+      to = {target.first + 12, target.second + mid - 50};
+    } else {
+      const double way = obj.x > 0 ? -1 : 1;
+      to = {from.first + way * distance * 1.5, from.second};
+    }
+    constexpr double kHintFrom = 2, kHintTo = -2.5;  // DOPDragTut's sweep, in holder units
+    const double dx = from.first - to.first, dy = from.second - to.second;
+    const double perUnit = std::hypot(dx, dy) / (kHintFrom - kHintTo);
+    const double degrees = std::atan2(dy, dx) * 180 / std::numbers::pi;
+    nlohmann::json hint = Node("DragTut", {kHintFrom, 0});
+    hint["rotation"] = Round(-degrees);
+    hint["scale"] = {Round(kPixelsPerUnit / perUnit), Round(kPixelsPerUnit / perUnit), 1};
     hint["components"] = nlohmann::json::array(
         {{{"type", "SpriteRenderer"}, {"sprite", "icons/hand"}, {"pixelsPerUnit", 120}, {"sortingOrder", 20}},
          {{"type", "DOPDragTut"}}});
-    nlohmann::json holder = Node("DragTutHolder", {0, 0});
-    holder["scale"] = {kPixelsPerUnit, kPixelsPerUnit, 1};
+    nlohmann::json holder = Node("DragTutHolder", {from.first - dx * kHintFrom / (kHintFrom - kHintTo),
+                                                   from.second - dy * kHintFrom / (kHintFrom - kHintTo)});
+    holder["rotation"] = Round(degrees);
+    holder["scale"] = {Round(perUnit), Round(perUnit), 1};
     holder["children"] = nlohmann::json::array({hint});
     children.push_back(holder);
     component["type"] = "DOPDragLevel";

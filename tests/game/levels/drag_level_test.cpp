@@ -251,6 +251,42 @@ TEST_F(DragLevelTest, TheHintLoopsUntilTheFirstDragAndNeverComesBack) {
   StepUntil([&] { return Reached(GameState::Complete); }, 60 * 30);
 }
 
+// On every drag level the hand's sweep starts on the draggable and runs to where a release wins:
+// onto the target, or (a drag anywhere) at least the pass distance away.
+TEST_F(DragLevelTest, TheHintSweepsFromTheDraggableToWhereItMustGo) {
+  const size_t count = DataManager::DOPLevelAsset()->allDopLevels.size();
+  ASSERT_GT(count, 0u);
+  for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE("drag level " + std::to_string(i));
+    AssetHandle h = AssetSystem::Current().LoadAssetSync(DataManager::DOPLevelAsset()->allDopLevels[i]->levelReference);
+    GameObject* obj = AssetSystem::Current().Prototype(h);
+    ASSERT_NE(obj, nullptr);
+    auto* level = obj->GetComponent<DOPDragLevel>();
+    ASSERT_NE(level, nullptr);
+    Transform* root = obj->transform();
+    Transform* holder = root->Find("DragTutHolder");
+    Transform* hand = root->Find("DragTutHolder/DragTut");
+    Transform* ball = root->Find(level->objectToDragName);
+    Transform* target = root->Find(level->targetName);
+    ASSERT_TRUE(holder && hand && ball && target);
+    auto local = [&](float x) { return root->InverseTransformPoint(holder->TransformPoint(Vec3(x, 0, 0))).xy(); };
+    const Vec2 from = local(DOPDragTut::kFromX), to = local(DOPDragTut::kToX);
+    EXPECT_NEAR(hand->localPosition().x, DOPDragTut::kFromX, 1e-4f) << "the first sweep starts where the loop does";
+    // The hand stays upright at the size it is drawn at.
+    EXPECT_NEAR(hand->position().x - hand->TransformPoint(Vec3(0, 1, 0)).x, 0, 1e-3f);
+    EXPECT_NEAR(std::abs(hand->lossyScale().x), std::abs(root->lossyScale().x) * 100, 1e-3f);
+    // Within a hand's breadth of the draggable's middle.
+    const Vec2 middle = ball->localPosition().xy() + Vec2{0, ball->GetComponent<PolygonCollider2D>()->points[2].y / 2};
+    EXPECT_LT(Vec2::Distance(from, middle), 80.f);
+    const Vec2 carried = from - ball->localPosition().xy();
+    if (level->dragType == DragType::ToIdentifyPos)
+      EXPECT_LT(Vec2::Distance(to - carried, target->localPosition().xy()), 1.f);
+    else
+      EXPECT_GE(Vec2::Distance(to - carried, ball->localPosition().xy()), level->distanceFromRootToPassLevel);
+    AssetSystem::Current().Release(h);
+  }
+}
+
 TEST_F(DragLevelTest, WithTheTutorialDoneTheHintStaysHiddenEvenWhenAsked) {
   user().isDopDragTutShowed = true;
   DOPDragLevel* level = Enter(kToTarget);
