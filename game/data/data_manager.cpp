@@ -1,4 +1,5 @@
 #include "game/data/data_manager.h"
+#include "game/data/progress_repair.h"
 
 #include <algorithm>
 #include <chrono>
@@ -269,6 +270,7 @@ void DataManager::Load() {
     Log::Warning("[DataManager] the saved coin balance " + std::to_string(u.coin) + " is repaired to 0");
     u.coin = 0;
   }
+  RepairProgress(u, s.dopLevels.get(), s.stories.get());
   if (u.TotalTimePlay() == 0) {
     s.isFirstTime = true;
     u.SetTotalTimePlay(1);
