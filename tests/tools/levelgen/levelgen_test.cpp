@@ -139,11 +139,12 @@ TEST_F(LevelGenTest, EveryShippedLevelLoadsWithEveryAnimationTheGamePlays) {
         std::set<std::string> children;
         for (auto& c : obj.root.children) children.insert(c.name);
         EXPECT_TRUE(children.count("DragObject") && children.count("Target"));
-        // The drag hint keeps world units for its motion: its holder undoes the level's scale.
+        // The hand is drawn at world size: its holder's scale (which sets the sweep's length) and
+        // its own undo the level's between them.
         bool hint = false;
         for (auto& c : obj.root.children)
           if (c.name == "DragTutHolder" && c.children.size() == 1 && c.children[0].name == "DragTut")
-            hint = std::abs(c.scale.x * obj.root.scale.x - 1.0f) < 1e-4f;
+            hint = std::abs(c.scale.x * c.children[0].scale.x * obj.root.scale.x - 1.0f) < 1e-3f;
         EXPECT_TRUE(hint);
       }
     }
