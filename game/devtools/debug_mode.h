@@ -73,7 +73,7 @@ class DebugMode : public Component {
   // Runs when IsAuto changes (the composition starts or pauses the bot here).
   static Event<bool>& OnAutoChanged();
 
-  // ---- the log
+  // ---- the log (main thread; lines of the developer log reach it from any thread by themselves)
   static void Log(const std::string& log, bool isError = false);
   static void LogError(const std::string& log) { Log(log, true); }
   static const std::vector<std::string>& events();
