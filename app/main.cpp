@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
     AutoplayOptions bot{.levels = *o.autoplay,
                         .policy = *ParseAutoplayPolicy(o.policy),
                         .seed = config.seed,
-                        .mode = *ParseAutoplayMode(o.mode)};
+                        .mode = *ParseAutoplayMode(o.mode),
+                        .spend = o.spend};
     // Watched (in a window or in pictures), the bot plays at a pace a person can follow.
     if (!o.headless || !o.screenshotDir.empty()) bot.tapGap = 45;
     auto& player = app.AddModule<AutoplayBot>(app, bot);

@@ -35,6 +35,7 @@ std::string UsageText() {
       "  --autoplay N            a bot plays N levels through the screens, then prints a JSON line\n"
       "  --policy P              the bot's answers: right (default), wrong, random or ads\n"
       "  --mode M                what the bot plays: story (default), drag or premium levels\n"
+      "  --spend                 after each win the bot shops, equips and takes the free spin\n"
       "  --ads-fill RATE         share of test ad loads that succeed, 0 to 1 (default 1)\n"
       "  --ads-latency SECONDS   time from an ad request to its answer (default 0.5)\n"
       "  --ads-fail CODE         failed ad loads and every ad show report this error code\n"
@@ -157,6 +158,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         r.error = "--policy is right, wrong, random or ads, not '" + o.policy + "'";
         break;
       }
+    } else if (a == "--spend") {
+      o.spend = true;
     } else if (a == "--mode") {
       if (!value(o.mode)) break;
       if (o.mode != "story" && o.mode != "drag" && o.mode != "premium") {

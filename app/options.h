@@ -35,6 +35,7 @@ struct Options {
   std::optional<int> autoplay;        // the bot plays this many levels
   std::string policy = "right";       // how the bot answers: right, wrong, random, ads
   std::string mode = "story";         // what the bot plays: story, drag, premium
+  bool spend = false;                 // the bot spends its coins in the shop and on the wheel
   // The built-in ad network.
   std::optional<double> adsFill;      // share of ad loads that succeed, 0..1
   std::optional<double> adsLatency;   // seconds from an ad request to its answer

@@ -82,6 +82,7 @@ void AutoplayBot::OnState(GameState current, GameState) {
   switch (current) {
     case GameState::Complete:
       ++_result.won;
+      if (_options.spend) _spend.OnWin();
       if (_route.LevelCounts()) ++_levelsDone;
       _resultShownFrame = _app.time().frameCount;
       break;
@@ -110,7 +111,7 @@ void AutoplayBot::EndFrame(App& app) {
     return;
   }
   // The last level's result is in: a loss ends the run at once, a win once its coins are claimed.
-  if (_levelsDone >= _options.levels && _state != GameState::Complete) {
+  if (_levelsDone >= _options.levels && _state != GameState::Complete && !_spend.busy()) {
     Finish(app);
     return;
   }
@@ -137,6 +138,8 @@ bool AutoplayBot::Decide() {
   if (TapIfTappable(kConsentAllow)) return true;
   if (_driver.IsTappable(kPopupCancel) && _driver.GetText(kPopupCancel) == "Later") return TapIfTappable(kPopupCancel);
   if (TapIfTappable(kPopupConfirm)) return true;
+  if (_options.spend && _spend.Owns(_state)) return _spend.Decide(_state);
+  if (_options.spend && _spend.Decide(_state)) return true;
 
   switch (_state) {
     case GameState::Idle: return _route.AtHome();
@@ -238,6 +241,8 @@ AutoplayResult AutoplayBot::Result(App&) const {
     r.coins = saved->user->coin;
   }
   r.mode = _route.Summary(saved ? saved->user.get() : nullptr, _levelsDone);
+  r.items = _spend.items();
+  r.spins = _spend.spins();
   return r;
 }
 
@@ -251,6 +256,8 @@ std::string AutoplayBot::ResultJson(const AutoplayResult& r) {
   j["inter"] = r.inter;
   j["rewarded"] = r.rewarded;
   j["seconds"] = std::round(r.seconds * 1000) / 1000;
+  j["items"] = r.items;
+  j["spins"] = r.spins;
   AddModeSummary(j, r.mode);
   if (!r.error.empty()) j["error"] = r.error;
   return j.dump();

@@ -18,6 +18,7 @@
 #include "engine/core/random.h"
 #include "engine/ui/ui_test_driver.h"
 #include "game/autoplay/mode_route.h"
+#include "game/autoplay/spend_route.h"
 #include "game/bus/game_state.h"
 
 namespace tt {
@@ -38,6 +39,7 @@ struct AutoplayOptions {
   AutoplayMode mode = AutoplayMode::Story;  // the levels the bot plays (and counts)
   // False for a bot switched on inside a running game: at the end (or stuck) it only stops playing.
   bool quitAtEnd = true;
+  bool spend = false;  // after each win: the shop, then the wheel's free spin
 };
 
 struct AutoplayResult {
@@ -52,6 +54,8 @@ struct AutoplayResult {
   bool finished = false;
   std::string error;  // why the bot stopped early; empty when it played every level
   ModeSummary mode;
+  int items = 0;  // shop items bought, opened or put up (--spend)
+  int spins = 0;  // wheel spins (--spend)
 };
 
 class AutoplayBot : public AppModule {
@@ -99,6 +103,7 @@ class AutoplayBot : public AppModule {
   AutoplayOptions _options;
   UITestDriver _driver;
   ModeRoute _route;
+  SpendRoute _spend{_driver};
   RandomSource _random;
   AutoplayResult _result;
   std::chrono::steady_clock::time_point _start;

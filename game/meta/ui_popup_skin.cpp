@@ -234,6 +234,8 @@ Sequence UIPopupSkin::FillSequence() {
         GameObject* obj = ObjectPool::Spawn(cellTemplates[k].get(), stagesRect[k].get());
         cell = obj ? obj->GetComponent<UISkinChild>() : nullptr;
         if (!cell) break;
+        // Named by position, so each cell has a path of its own.
+        obj->SetName(std::string("Cell_") + decor::Name(kind) + "_" + std::to_string(i));
         if (kind == DecorKind::Wall)
           cell->OnSelected = [this](ItemData* wall) {
             _currentSkinData = wall;

@@ -6,7 +6,7 @@
 // Object paths (under the canvas given to Create):
 //   Shop/Card/BtnBack                 close the shop
 //   Shop/Card/Tabs/Tab0 .. Tab7       wall, window, floor, ceiling, carpet, chair, table, lamp
-//   Shop/Card/Scroll0 .. Scroll7/Viewport/Content/Cell_<kind>   the cells of a tab
+//   Shop/Card/Scroll0 .. Scroll7/Viewport/Content/Cell_<kind>_<i>   the cells of a tab, by item
 //   Shop/Card/BtnCoinVideo            coins for a rewarded video
 #include <array>
 #include <vector>

@@ -269,7 +269,11 @@ void UIInGame::Show() {
       [self] {
         if (!self) return;
         // Play is usually requested at once; the button is only for a level still waiting.
-        SetActive(self->playButton, GameStateManager::CurrentState() == GameState::Ready);
+        const bool waiting = GameStateManager::CurrentState() == GameState::Ready;
+        SetActive(self->playButton, waiting);
+        // A level left through the pause hid this button, and the Play that follows a new load is
+        // announced before the screen is back to hear it.
+        SetActive(self->pauseButton, !waiting);
         SetShown(self->touchPanel.get(), true);
       },
       false);

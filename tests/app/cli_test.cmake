@@ -86,6 +86,12 @@ run(0 --headless --autoplay 4 --policy ads --ads-skip --seed 3 --data-dir ${WORK
 if(NOT out MATCHES "\"rewarded\":0,")
   message(FATAL_ERROR "--autoplay --policy ads --ads-skip printed: ${out}")
 endif()
+# Spending: the first win's free spin on the wheel, then a shop item after each win once the shop
+# is open (from the fourth level), bought with the coins won.
+run(0 --headless --autoplay 5 --spend --data-dir ${WORK}/bot-spend)
+if(NOT out MATCHES "\"won\":5,.*\"items\":[1-9][0-9]*,\"spins\":1,\"mode\":\"story\"}")
+  message(FATAL_ERROR "--autoplay --spend printed: ${out}")
+endif()
 run(2 --autoplay 0)
 run(2 --autoplay 3 --policy sideways)
 run(2 --autoplay 3 --mode sideways)
