@@ -273,7 +273,7 @@ bool ModeRoute::Drag() {
   if (!points) return false;
   ++_dragTries;
   const auto [a, b] = *points;
-  Log::Info(std::string(kTag) + "drag from (" + std::to_string(int(a.x)) + ", " + std::to_string(int(a.y)) + ") to (" +
+  Log::Info(std::string(kTag) + "frame " + std::to_string(frame) + ": drag from (" + std::to_string(int(a.x)) + ", " + std::to_string(int(a.y)) + ") to (" +
             std::to_string(int(b.x)) + ", " + std::to_string(int(b.y)) + ")");
   _driver.DragAt(a, b, kDragSteps);
   // Press, the steps and the release, plus a frame for the level to judge it.

@@ -120,9 +120,15 @@ UILevelSelection* UILevelSelection::Create(Transform& canvas) {
   Button* back = Pill("BtnBack", card, "base_Back", Theme::Orange, {500, Theme::ButtonHeight});
   UIBuilder::Place(back->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 50});
 
-  // 35 levels in rows of five: seven rows fit the card without scrolling.
-  RectTransform* stages = UIBuilder::CreateRect("Stages", card, {900, 1400});
-  UIBuilder::Place(stages, {0.5f, 1}, {0.5f, 1}, {0, -40});
+  RectTransform* titleRt = UIBuilder::CreateRect("Title", card, {860, 110});
+  UIBuilder::Place(titleRt, {0.5f, 1}, {0.5f, 1}, {0, -40});
+  Localize(UIBuilder::Label("Text", titleRt, "", Theme::FontTitle, Theme::Ink, TextAnchor::MiddleCenter, true,
+                            Theme::DisplayFont),
+           "base_Levels");
+
+  // 35 levels in rows of five under the title: seven rows fit the card without scrolling.
+  RectTransform* stages = UIBuilder::CreateRect("Stages", card, {900, 1260});
+  UIBuilder::Place(stages, {0.5f, 1}, {0.5f, 1}, {0, -170});
   auto* grid = stages->gameObject()->AddComponent<GridLayoutGroup>();
   grid->cellSize = kCell;
   grid->spacing = {20, 20};
