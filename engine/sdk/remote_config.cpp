@@ -241,7 +241,14 @@ std::optional<std::map<std::string, std::string>> RemoteConfig::ParseTemplate(co
       continue;
     }
     const json& dv = p["defaultValue"];
-    if (dv.value("useInAppDefault", false)) continue;
+    // A field of the wrong type refuses its parameter; a typed read of it would throw.
+    if (auto in = dv.find("useInAppDefault"); in != dv.end()) {
+      if (!in->is_boolean()) {
+        refused.push_back(key + ": useInAppDefault is not true or false");
+        continue;
+      }
+      if (in->get<bool>()) continue;
+    }
     if (!dv.contains("value") || !dv["value"].is_string()) {
       refused.push_back(key + ": the value is not a text");
       continue;
@@ -255,7 +262,14 @@ std::optional<std::map<std::string, std::string>> RemoteConfig::ParseTemplate(co
       refused.push_back(key + ": control characters in the value");
       continue;
     }
-    std::string type = p.value("valueType", std::string("STRING"));
+    std::string type = "STRING";
+    if (auto t = p.find("valueType"); t != p.end()) {
+      if (!t->is_string()) {
+        refused.push_back(key + ": the valueType is not a text");
+        continue;
+      }
+      type = t->get<std::string>();
+    }
     try {
       if (type == "NUMBER") (void)ConfigValue{value}.DoubleValue();
       if (type == "BOOLEAN" && value != "true" && value != "false") throw std::invalid_argument(value);
