@@ -258,7 +258,10 @@ bool ParsePathData(std::string_view d, std::vector<Contour>* out, std::string* e
     // About one segment per few units of the control polygon: smooth at a level's full size,
     // cheap for small curves.
     float span = Vec2::Distance(cur, c1) + Vec2::Distance(c1, c2) + Vec2::Distance(c2, p);
-    int n = std::clamp(static_cast<int>(std::ceil(span / kCurveStep)), kMinCurveSegments, kMaxCurveSegments);
+    // Clamped before the cast: a curve spanning more than an int's worth of steps (or overflowing
+    // to infinity) takes the most segments instead of an undefined conversion.
+    const float steps = std::ceil(span / kCurveStep);
+    const int n = !(steps < float(kMaxCurveSegments)) ? kMaxCurveSegments : std::max(kMinCurveSegments, static_cast<int>(steps));
     for (int i = 1; i <= n; ++i) contour->points.push_back(CubicAt(cur, c1, c2, p, float(i) / n));
     lastControl = c2;
     cur = p;

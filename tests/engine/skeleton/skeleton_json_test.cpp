@@ -138,5 +138,16 @@ TEST(SkeletonJson, CompactAndObjectKeysReadTheSame) {
   EXPECT_GT(a->ValueAt(0.3f).x, 1 + 2 * 0.3f);  // ease-out runs ahead of linear early on
 }
 
+// A curve longer than an int's worth of steps takes the most segments; the segment count was once
+// a float cast to int past its range, undefined (and 4 segments on x86).
+TEST(SkeletonJson, AHugeCurveTakesTheMostSegments) {
+  auto data = SkeletonJson::ReadString(R"({"bones": [{"name": "root"}],
+    "slots": [{"name": "s", "bone": "root", "attachment": "p"}],
+    "attachments": {"s": {"p": {"type": "path", "d": "M 0 0 C 4e13 0 0 1 0 0 Z", "fill": "#ffffff"}}}})", "huge.json");
+  const Attachment* a = data->defaultSkin->GetAttachment(0, "p");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->fillMesh.positions.size(), 64u);  // 64 segments; the last ends on the first point
+}
+
 }  // namespace
 }  // namespace tt
