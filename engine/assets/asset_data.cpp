@@ -135,15 +135,22 @@ std::shared_ptr<const Asset> LoadAssetFile(const AssetEntry& entry) {
       clip->SetName(LastPart(entry.key));
       return std::make_shared<AudioAsset>(entry.key, std::move(clip));
     }
+    default: return ParseAssetText(entry, ReadWhole(entry.file));
+  }
+}
+
+std::shared_ptr<const Asset> ParseAssetText(const AssetEntry& entry, const std::string& text) {
+  const std::string file = entry.file.string();
+  switch (entry.type) {
     case AssetType::Json:
-      return std::make_shared<JsonAsset>(entry.key, ParseJson(ReadWhole(entry.file), file));
+      return std::make_shared<JsonAsset>(entry.key, ParseJson(text, file));
     case AssetType::Text:
-      return std::make_shared<TextAsset>(entry.key, ReadWhole(entry.file));
+      return std::make_shared<TextAsset>(entry.key, text);
     case AssetType::Skeleton: {
       PrefabNode node;
       node.name = LastPart(entry.key);
       try {
-        node.skeleton = SkeletonJson::ReadString(ReadWhole(entry.file), file);
+        node.skeleton = SkeletonJson::ReadString(text, file);
       } catch (const SkeletonLoadError& e) {
         throw AssetLoadError(e.what());
       }
@@ -151,7 +158,7 @@ std::shared_ptr<const Asset> LoadAssetFile(const AssetEntry& entry) {
     }
     case AssetType::Level:
     case AssetType::Prefab: {
-      nlohmann::json doc = ParseJson(ReadWhole(entry.file), file);
+      nlohmann::json doc = ParseJson(text, file);
       PrefabNode node = ParsePrefab(doc, file);
       if (node.name.empty()) node.name = LastPart(entry.key);
       if (entry.type == AssetType::Level && !HasSkeleton(node))
@@ -161,8 +168,9 @@ std::shared_ptr<const Asset> LoadAssetFile(const AssetEntry& entry) {
       asset->source = std::move(doc);
       return asset;
     }
+    default: break;
   }
-  throw AssetLoadError(file + ": unknown asset type");
+  throw AssetLoadError(file + ": not an asset type read from text");
 }
 
 }  // namespace tt

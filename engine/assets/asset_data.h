@@ -89,6 +89,9 @@ class AssetLoadError : public std::runtime_error {
 
 // Reads and parses one catalog entry; throws AssetLoadError. Safe to call from any thread.
 std::shared_ptr<const Asset> LoadAssetFile(const AssetEntry& entry);
+// The text-borne types (JSON, text, skeletons, levels, prefabs) from bytes already read; the entry's
+// file labels messages and places relative skeleton paths. Throws AssetLoadError.
+std::shared_ptr<const Asset> ParseAssetText(const AssetEntry& entry, const std::string& text);
 // A prefab or level description already in memory; fileName labels messages, and a skeleton named
 // by a relative path is looked up next to it.
 PrefabNode ParsePrefab(const nlohmann::json& doc, const std::string& fileName);
