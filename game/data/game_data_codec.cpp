@@ -4,80 +4,21 @@
 
 #include "engine/serial/nrbf_reader.h"
 #include "engine/serial/nrbf_writer.h"
+#include "game/data/game_data_direct_codec.h"
 #include "game/data/game_data_fields.h"
+#include "game/data/game_data_schema.h"
 
 namespace tt {
 
 namespace {
 
-const std::string& Lib() {
-  static const std::string lib(kNrbfGameLibrary);
-  return lib;
-}
-
-NrbfType ItemType() { return NrbfType::Class("SaveData", Lib()); }
-NrbfType ListType() { return NrbfType::SystemClass(NrbfListClassName(ItemType())); }
-
-template <class T> struct Always { static constexpr bool value = false; };
-
-// The declared member type of a field of the model.
-template <class F>
-NrbfType TypeOfField() {
-  if constexpr (std::is_same_v<F, int32_t>) return NrbfType::Primitive(NrbfPrimitive::Int32);
-  else if constexpr (std::is_same_v<F, int64_t>) return NrbfType::Primitive(NrbfPrimitive::Int64);
-  else if constexpr (std::is_same_v<F, bool>) return NrbfType::Primitive(NrbfPrimitive::Boolean);
-  else if constexpr (std::is_same_v<F, float>) return NrbfType::Primitive(NrbfPrimitive::Single);
-  else if constexpr (std::is_same_v<F, double>) return NrbfType::Primitive(NrbfPrimitive::Double);
-  else if constexpr (std::is_same_v<F, NullableString>) return NrbfType::String();
-  else if constexpr (std::is_same_v<F, DateTime>) return NrbfType::Primitive(NrbfPrimitive::DateTime);
-  else if constexpr (std::is_same_v<F, std::array<bool, 3>> || std::is_same_v<F, std::array<bool, 5>>)
-    return NrbfType::PrimitiveArray(NrbfPrimitive::Boolean);
-  else if constexpr (std::is_same_v<F, std::array<int32_t, 5>>) return NrbfType::PrimitiveArray(NrbfPrimitive::Int32);
-  else if constexpr (std::is_same_v<F, UnlockType>) return NrbfType::Class("UnlockType", Lib());
-  else static_assert(Always<F>::value, "field type not in the save model");
-}
-
-struct SchemaBuilder {
-  NrbfClassSchema* schema;
-  template <class F> void operator()(const char* name, const F&) { schema->members.push_back({name, TypeOfField<F>()}); }
-};
-
-NrbfSchemaPtr MakeSchema(const char* name, auto visit) {
-  auto s = std::make_shared<NrbfClassSchema>();
-  s->name = name;
-  s->library = Lib();
-  SchemaBuilder b{s.get()};
-  visit(b);
-  return s;
-}
-
-const NrbfSchemaPtr& UserSchema() {
-  static const NrbfSchemaPtr s = MakeSchema("UserData", [](SchemaBuilder& b) {
-    UserData u;
-    VisitUserFields(u, b);
-  });
-  return s;
-}
-
-const NrbfSchemaPtr& ItemSchema() {
-  static const NrbfSchemaPtr s = MakeSchema("SaveData", [](SchemaBuilder& b) {
-    SaveData d;
-    VisitSaveDataFields(d, b);
-  });
-  return s;
-}
-
-const NrbfSchemaPtr& GameSchema() {
-  static const NrbfSchemaPtr s = [] {
-    auto g = std::make_shared<NrbfClassSchema>();
-    g->name = "GameData";
-    g->library = Lib();
-    g->members.push_back({"user", NrbfType::Class("UserData", Lib())});
-    for (auto name : GameData::kListNames) g->members.push_back({std::string(name), ListType()});
-    return NrbfSchemaPtr(g);
-  }();
-  return s;
-}
+const std::string& Lib() { return GameDataSchema::Library(); }
+NrbfType ItemType() { return GameDataSchema::ItemType(); }
+NrbfType ListType() { return GameDataSchema::ListType(); }
+template <class F> NrbfType TypeOfField() { return GameDataSchema::TypeOfField<F>(); }
+const NrbfSchemaPtr& UserSchema() { return GameDataSchema::User(); }
+const NrbfSchemaPtr& ItemSchema() { return GameDataSchema::Item(); }
+const NrbfSchemaPtr& GameSchema() { return GameDataSchema::Game(); }
 
 // ---- writing
 
@@ -265,14 +206,39 @@ const NrbfLimits& GameDataCodec::Limits() {
   return limits;
 }
 
-bool GameDataCodec::Encode(const GameData& data, std::vector<uint8_t>& out, std::string& error) {
-  // Far too many items cannot be read back; say so before building a graph of them.
+namespace {
+
+// Far too many items cannot be read back; say so before writing any of them.
+bool FitsInASave(const GameData& data, std::string& error) {
   size_t items = 0;
   for (const auto* list : data.lists()) items += list->size();
-  if (items > Limits().maxTotalValues / kSaveDataFieldCount) {
+  if (items > GameDataCodec::Limits().maxTotalValues / kSaveDataFieldCount) {
     error = std::to_string(items) + " saved items are more than a save can hold";
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool GameDataCodec::Encode(const GameData& data, std::vector<uint8_t>& out, std::string& error) {
+  if (!FitsInASave(data, error)) return false;
+  // The direct writer gives the graph writer's bytes; when it balks, the graph writer says why.
+  std::vector<uint8_t> bytes;
+  if (GameDataDirectCodec::Encode(data, Limits(), bytes)) {
+    out = std::move(bytes);
+    return true;
+  }
+  return EncodeViaGraph(data, out, error);
+}
+
+std::unique_ptr<GameData> GameDataCodec::Decode(std::span<const uint8_t> bytes, std::string& error) {
+  if (auto data = GameDataDirectCodec::Decode(bytes, Limits())) return data;
+  return DecodeViaGraph(bytes, error);
+}
+
+bool GameDataCodec::EncodeViaGraph(const GameData& data, std::vector<uint8_t>& out, std::string& error) {
+  if (!FitsInASave(data, error)) return false;
   NrbfGraph g = ToGraph(data);
   NrbfWriteOptions options;
   options.readerLimits = &Limits();
@@ -285,7 +251,7 @@ bool GameDataCodec::Encode(const GameData& data, std::vector<uint8_t>& out, std:
   return true;
 }
 
-std::unique_ptr<GameData> GameDataCodec::Decode(std::span<const uint8_t> bytes, std::string& error) {
+std::unique_ptr<GameData> GameDataCodec::DecodeViaGraph(std::span<const uint8_t> bytes, std::string& error) {
   auto graph = ReadNrbf(bytes, Limits());
   if (!graph) {
     error = graph.error().ToString();

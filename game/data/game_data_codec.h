@@ -22,8 +22,13 @@ struct GameDataCodec {
   // Null with the reason when the graph is not a GameData of the model's shape.
   static std::unique_ptr<GameData> FromGraph(const NrbfGraph& graph, std::string& error);
 
+  // Straight between the record and the bytes where the file allows it, through the graph
+  // otherwise; both ways give the same bytes and the same record.
   static bool Encode(const GameData& data, std::vector<uint8_t>& out, std::string& error);
   static std::unique_ptr<GameData> Decode(std::span<const uint8_t> bytes, std::string& error);
+  // Always through the graph: the reference the direct path is checked against.
+  static bool EncodeViaGraph(const GameData& data, std::vector<uint8_t>& out, std::string& error);
+  static std::unique_ptr<GameData> DecodeViaGraph(std::span<const uint8_t> bytes, std::string& error);
 };
 
 template <>

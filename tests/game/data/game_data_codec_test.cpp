@@ -1,13 +1,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <sstream>
 
 #include "engine/serial/nrbf_reader.h"
 #include "engine/serial/nrbf_writer.h"
 #include "game/data/game_data_codec.h"
+#include "game/data/game_data_direct_codec.h"
 #include "game/data/game_data_json.h"
 #include "tests/game/data/data_test_app.h"
 
@@ -143,6 +147,139 @@ TEST_F(GameDataCodecTest, ForeignOrMisshapenGraphsAreRefusedWithAReason) {
   longer.push_back(0);
   std::string error;
   EXPECT_FALSE(GameDataCodec::Decode(longer, error));
+}
+
+// Saves of many shapes: list sizes around the capacity steps and past 256 unused slots, empty lists
+// in and out of a row, null, empty and non-ASCII text, empty strings back to back and apart, odd
+// numbers and dates, no player at all.
+std::vector<GameData> VariedSaves() {
+  std::vector<GameData> saves{GameData(), FilledSave()};
+  GameData noUser = FilledSave();
+  noUser.user.reset();
+  saves.push_back(noUser);
+  std::mt19937 rng(17);
+  auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+  const NullableString texts[] = {std::nullopt, std::string(), "a", "Ünïcode ✓ 漢字", std::string(300, 'x'), "True_False_True"};
+  auto text = [&] { return texts[pick(6)]; };
+  const int sizes[] = {0, 0, 1, 3, 4, 5, 8, 9, 16, 17, 257, 513};
+  for (int round = 0; round < 40; ++round) {
+    GameData g;
+    UserData& u = *g.user;
+    u.level = int32_t(rng());
+    u.coin = round % 3 == 0 ? std::numeric_limits<int32_t>::min() : int32_t(rng());
+    u._limitedDateTime = int64_t(rng()) << 31;
+    u._scaleCoin = round % 5 == 0 ? std::numeric_limits<float>::quiet_NaN() : float(pick(1000)) / 7.f;
+    u.limitedPassTimeCountDown = round % 7 == 0 ? -std::numeric_limits<double>::infinity() : double(rng()) / 3.0;
+    u.isStoryUnlocked[size_t(pick(5))] = true;
+    u.premiumLevels[size_t(pick(5))] = int32_t(rng());
+    u.isGiftOpened[size_t(pick(3))] = true;
+    u.timeOnQuitSpinner = DateTime{int64_t(rng()) * 1000, DateTimeKind(pick(3))};
+    u.lastTimeUpdate = text();
+    u.fistTimeOpen = text();
+    u.abTesting = text();
+    u.source = text();
+    u.isGiftOpenedString = text();
+    u.id = text();
+    u.email = text();
+    u.name = text();
+    for (auto* list : g.lists()) {
+      const int n = round < 20 ? sizes[size_t(pick(9))] : sizes[size_t(pick(12))];
+      for (int i = 0; i < n; ++i) {
+        SaveData s;
+        s.name = text();
+        s.id = text();
+        s.idThumb = text();
+        s.description = text();
+        s.index = i;
+        s.unlockType = UnlockType(int32_t(rng() % 4));
+        s.unlockPrice = int32_t(rng());
+        s.isUnlocked = pick(2);
+        s.isSelected = pick(2);
+        s.count = pick(100);
+        s.countHit = -pick(100);
+        s.unlockPay = int32_t(rng());
+        list->push_back(s);
+      }
+    }
+    saves.push_back(std::move(g));
+  }
+  return saves;
+}
+
+TEST_F(GameDataCodecTest, TheDirectPathWritesTheGraphsBytesAndReadsTheSameRecord) {
+  int index = 0;
+  for (const GameData& g : VariedSaves()) {
+    SCOPED_TRACE(index++);
+    std::vector<uint8_t> viaGraph, direct;
+    std::string error;
+    ASSERT_TRUE(GameDataCodec::EncodeViaGraph(g, viaGraph, error)) << error;
+    ASSERT_TRUE(GameDataDirectCodec::Encode(g, GameDataCodec::Limits(), direct));
+    ASSERT_EQ(direct, viaGraph);
+    auto fromGraph = GameDataCodec::DecodeViaGraph(viaGraph, error);
+    ASSERT_TRUE(fromGraph) << error;
+    auto fromBytes = GameDataDirectCodec::Decode(viaGraph, GameDataCodec::Limits());
+    ASSERT_TRUE(fromBytes) << "the direct reader declined the writer's own layout";
+    EXPECT_EQ(GameDataJson::ToJson(*fromBytes).dump(), GameDataJson::ToJson(*fromGraph).dump());
+    EXPECT_EQ(GameDataJson::ToJson(*fromBytes).dump(), GameDataJson::ToJson(g).dump());
+  }
+}
+
+// Valid saves in other layouts than the writer's: the direct reader takes what it can read exactly
+// (room to spare in a list) and leaves the rest to the graph, with the same result either way.
+TEST_F(GameDataCodecTest, SavesInAnotherLayoutAreReadThroughTheGraph) {
+  const GameData g = FilledSave();
+  const std::string expected = GameDataJson::ToJson(g).dump();
+  auto check = [&](const char* what, NrbfGraph& graph, bool direct) {
+    SCOPED_TRACE(what);
+    NrbfWriteOptions options;
+    options.readerLimits = &GameDataCodec::Limits();
+    auto bytes = WriteNrbf(graph, options);
+    ASSERT_TRUE(bytes) << bytes.error().ToString();
+    auto fast = GameDataDirectCodec::Decode(bytes.value(), GameDataCodec::Limits());
+    EXPECT_EQ(bool(fast), direct);
+    if (fast) {
+      EXPECT_EQ(GameDataJson::ToJson(*fast).dump(), expected);
+    }
+    std::string error;
+    auto back = GameDataCodec::Decode(bytes.value(), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(GameDataJson::ToJson(*back).dump(), expected);
+  };
+  {
+    // The player record's members in another order.
+    NrbfGraph graph = GameDataCodec::ToGraph(g);
+    NrbfClass* user = graph.rootClass()->values[0].AsClass();
+    auto reordered = std::make_shared<NrbfClassSchema>(user->schema());
+    std::reverse(reordered->members.begin(), reordered->members.end());
+    NrbfClass* replacement = graph.NewClass(reordered);
+    replacement->values.assign(user->values.rbegin(), user->values.rend());
+    graph.rootClass()->values[0] = NrbfValue(replacement);
+    check("reordered members", graph, false);
+  }
+  {
+    // A list whose item array has room to spare beyond the usual doubling.
+    NrbfGraph graph = GameDataCodec::ToGraph(g);
+    NrbfClass* walls = graph.rootClass()->values[1].AsClass();
+    NrbfArray* items = walls->values[0].AsArray();
+    items->elements.resize(items->elements.size() + 3);
+    items->lengths[0] = int32_t(items->elements.size());
+    check("extra capacity", graph, true);
+  }
+  {
+    // No list at all where a list is expected reads as an empty one.
+    GameData withoutLamps = g;
+    withoutLamps.lamps.clear();
+    NrbfGraph graph = GameDataCodec::ToGraph(withoutLamps);
+    graph.rootClass()->values[8] = NrbfValue();
+    NrbfWriteOptions options;
+    auto bytes = WriteNrbf(graph, options);
+    ASSERT_TRUE(bytes);
+    std::string error;
+    auto back = GameDataCodec::Decode(bytes.value(), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_TRUE(back->lamps.empty());
+    EXPECT_EQ(GameDataJson::ToJson(*back).dump(), GameDataJson::ToJson(withoutLamps).dump());
+  }
 }
 
 // Runs a command line; its exit code.
