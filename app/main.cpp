@@ -8,6 +8,7 @@
 
 #include "app/engine_setup.h"
 #include "app/options.h"
+#include "app/session_recording.h"
 #include "engine/assets/asset_listing.h"
 #include "engine/core/app.h"
 #include "engine/core/data_folder.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "taletap: %s\nTry 'taletap --help'.\n", parsed.error.c_str());
     return 2;
   }
-  const Options& o = parsed.options;
+  Options o = parsed.options;
   if (o.help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.listAssets) return ListAssets();
+  InputRecording replay;
+  if (!o.replayFile.empty() && !PrepareReplay(o, replay)) return 2;
 
   // One game per data folder, taken before anything in it is read or written.
   DataFolderLock dataLock;
@@ -72,9 +75,19 @@ int main(int argc, char** argv) {
   config.dataDir = o.dataDir;
   config.seed = o.seedGiven ? o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   config.fixedStep = o.fixedStep.value_or(o.headless) ? o.step : 0.0;
+  config.lockstepWorkers = !o.recordFile.empty() || !o.replayFile.empty();
   App app(config);
   if (!o.viewKey.empty())  // the viewer brings its own display and writes only its own pictures
     return RunSkeletonViewer(app, {.key = o.viewKey, .headless = o.headless, .screenshotDir = o.screenshotDir, .frames = o.frames});
+  // Ahead of the engine's modules: the session's clock is set before a frame reads it.
+  SessionRecorder* recorder = o.recordFile.empty() ? nullptr : &app.AddModule<SessionRecorder>(app, o.recordFile, PlayAffectingArgs(args));
+  SessionReplayer* replayer = o.replayFile.empty() ? nullptr : &app.AddModule<SessionReplayer>(app, std::move(replay), !o.headless);
+  auto keepRecording = [&] {
+    std::string why;
+    if (!recorder || recorder->Finish(app, &why)) return true;
+    std::fprintf(stderr, "taletap: the recording was not kept: %s\n", why.c_str());
+    return false;
+  };
   AttachEngineModules(app, o);
   {
     // The built-in ad network's behaviour; --offline takes the whole device off line.
@@ -99,6 +112,7 @@ int main(int argc, char** argv) {
   CrashReporter::Install();
   RegisterGameScenes(app);
   RegisterDevTools(app);
+  if (replayer) return RunReplay(app, *replayer, !o.headless);
   if (o.autoplay) {
     AutoplayOptions bot{.levels = *o.autoplay,
                         .policy = *ParseAutoplayPolicy(o.policy),
@@ -112,6 +126,7 @@ int main(int argc, char** argv) {
     while (!app.quitRequested() && (!o.frames || app.time().frameCount < *o.frames)) StepPaced(app);
     app.SendQuit();  // the save is written before the bot reads it back
     FinishEngineModules(app);
+    if (!keepRecording()) return 1;
     std::printf("%s\n", AutoplayBot::ResultJson(player.Result(app)).c_str());
     std::fflush(stdout);
     return player.finished() && app.exitCode() == 0 ? 0 : 1;
@@ -124,6 +139,7 @@ int main(int argc, char** argv) {
   }
   else app.Run();
   FinishEngineModules(app);
+  if (!keepRecording()) return 1;
   Log::Info("[Boot] quit after " + std::to_string(app.time().frameCount) + " frames");
   return app.exitCode();
 }

@@ -44,6 +44,9 @@ std::string UsageText() {
       "  --remote-config FILE    read the remote settings template from FILE instead of the network\n"
       "  --service KEY=VALUE     a service address or key (analytics_url, remote_config_url, ...)\n"
       "  --from-notification ID  start as a tap on reminder notification ID would\n"
+      "  --record FILE           write the session's input, frame times and seed to FILE at the end\n"
+      "  --replay FILE           play a recorded session back (headless or in a window) into a fresh\n"
+      "                          data folder (--data-dir, which must hold no save; default: a new one)\n"
       "  --version               print the version and exit\n"
       "  --help                  print this help and exit\n";
 }
@@ -166,9 +169,27 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         r.error = "--mode is story, drag or premium, not '" + o.mode + "'";
         break;
       }
+    } else if (a == "--record" || a == "--replay") {
+      if (!value(v)) break;
+      if (v.empty()) { r.error = a + " needs a file"; break; }
+      (a == "--record" ? o.recordFile : o.replayFile) = v;
     } else {
       r.error = "unknown option '" + a + "'";
       break;
+    }
+  }
+  if (r.error.empty() && (!o.recordFile.empty() || !o.replayFile.empty())) {
+    const char* flag = o.replayFile.empty() ? "--record" : "--replay";
+    if (!o.recordFile.empty() && !o.replayFile.empty()) r.error = "--record and --replay do not go together";
+    else if (o.gallery || o.listAssets || !o.viewKey.empty()) r.error = std::string(flag) + " takes the game, not --gallery, --list-assets or --view";
+    else if (!o.replayFile.empty() && (o.autoplay || o.seedGiven || o.fixedStep))
+      r.error = "--replay takes its seed, time step and moves from the recording (no --autoplay, --seed, --fixed-step or --real-time)";
+    if (r.error.empty() && !o.recordFile.empty()) {
+      // Found out now, not after a whole session that could not be kept.
+      std::filesystem::path folder = o.recordFile.parent_path();
+      std::string why;
+      if (folder.empty()) folder = ".";
+      if (!FolderIsWritable(folder, &why)) r.error = "--record: cannot write '" + o.recordFile.string() + "'" + (why.empty() ? "" : ": " + why);
     }
   }
   return r;

@@ -17,9 +17,12 @@ ResourceLocation LocationOf(const AssetEntry& e) {
 }
 }  // namespace
 
-AssetSystem::AssetSystem() : _app(App::Current()), _alive(std::make_shared<bool>(true)) {}
+AssetSystem::AssetSystem() : _app(App::Current()), _alive(std::make_shared<bool>(true)) {
+  if (_app.config().lockstepWorkers) _settler = _app.AddWorkerSettler([this] { WaitIdle(); });
+}
 
 AssetSystem::~AssetSystem() {
+  if (_settler) _app.RemoveWorkerSettler(_settler);
   {
     std::lock_guard lock(_jobMutex);
     _stop = true;
@@ -400,7 +403,13 @@ void AssetSystem::WorkerLoop() {
     job();
     lock.lock();
     --_jobsRunning;
+    if (_jobs.empty() && _jobsRunning == 0) _jobsIdle.notify_all();
   }
+}
+
+void AssetSystem::WaitIdle() {
+  std::unique_lock lock(_jobMutex);
+  _jobsIdle.wait(lock, [this] { return _stop || (_jobs.empty() && _jobsRunning == 0); });
 }
 
 }  // namespace tt

@@ -95,6 +95,8 @@ class AssetSystem {
   void EnsureCatalog();
   void Submit(std::function<void()> job);
   void WorkerLoop();
+  // Blocks until the worker has finished every job handed to it (lockstep frames).
+  void WaitIdle();
 
   App& _app;
   std::optional<AssetCatalog> _catalog;
@@ -106,6 +108,8 @@ class AssetSystem {
 
   mutable std::mutex _jobMutex;
   std::condition_variable _jobReady;
+  std::condition_variable _jobsIdle;
+  uint64_t _settler = 0;
   std::deque<std::function<void()>> _jobs;
   int _jobsRunning = 0;
   bool _stop = false;

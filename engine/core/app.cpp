@@ -82,6 +82,11 @@ void App::Step() {
   double realDt;
   if (_config.fixedStep > 0) {
     dt = realDt = _config.fixedStep;
+  } else if (_nextRealDelta) {
+    realDt = *_nextRealDelta;
+    _nextRealDelta.reset();
+    _lastClock = _clock->Now();
+    dt = std::min<double>(realDt, _time.maximumDeltaTime);
   } else {
     double now = _clock->Now();
     realDt = now - _lastClock;
@@ -91,6 +96,7 @@ void App::Step() {
   _time.Advance(dt, realDt);
 
   for (auto& m : _modules) m->PollInput(*this);  // input first, so the frame sees this frame's touches
+  if (_config.lockstepWorkers) _workerSettlers.Raise();
   DrainMainThreadQueue();                         // work handed over by other threads
   _scenes->Tick();                                // finished loads build their objects now
   UpdatePhase();                                  // Start for newcomers, then Update
@@ -197,6 +203,8 @@ void App::PostToMainThread(std::function<void()> work) {
 
 SubscriptionId App::AddQueueDrainer(std::function<void()> drain) { return _queueDrainers.Subscribe(std::move(drain)); }
 void App::RemoveQueueDrainer(SubscriptionId id) { _queueDrainers.Unsubscribe(id); }
+SubscriptionId App::AddWorkerSettler(std::function<void()> settle) { return _workerSettlers.Subscribe(std::move(settle)); }
+void App::RemoveWorkerSettler(SubscriptionId id) { _workerSettlers.Unsubscribe(id); }
 
 void App::DrainMainThreadQueue() {
   std::vector<std::function<void()>> work;

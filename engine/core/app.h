@@ -45,6 +45,9 @@ struct AppConfig {
   // Zero: frames follow the clock.
   double fixedStep = 1.0 / 60.0;
   std::shared_ptr<Clock> clock;   // null: the system's steady clock
+  // Workers hand their results over in the frame after they were asked (each frame start waits
+  // for them), so a recorded session replays frame for frame whatever the machine's speed.
+  bool lockstepWorkers = false;
   bool logToStderr = true;
   bool logToFile = true;
   LogLevel logLevel = LogLevel::Info;
@@ -99,6 +102,14 @@ class App {
   // Called in the queue phase of every frame (the game's dispatcher drains itself here).
   SubscriptionId AddQueueDrainer(std::function<void()> drain);
   void RemoveQueueDrainer(SubscriptionId id);
+  // With lockstepWorkers: called at each frame start, before the main-thread queue is drained;
+  // each one blocks until its worker has nothing in hand.
+  SubscriptionId AddWorkerSettler(std::function<void()> settle);
+  void RemoveWorkerSettler(SubscriptionId id);
+
+  // The next frame lasts this much real time instead of what the clock says (a replay of a
+  // session that ran on real time); its game time is clamped as the clock's would be.
+  void SetNextRealDelta(double seconds) { _nextRealDelta = seconds; }
 
   template <class T, class... Args> T& AddModule(Args&&... args);
   template <class T> T* GetModule() const;
@@ -143,6 +154,8 @@ class App {
   std::mutex _queueMutex;
   std::vector<std::function<void()>> _mainThreadQueue;
   Event<> _queueDrainers;
+  Event<> _workerSettlers;
+  std::optional<double> _nextRealDelta;
 
   bool _quitRequested = false;
   bool _quitSent = false;

@@ -10,6 +10,7 @@ void TimeState::Advance(double dt, double realDt) {
   time += deltaTime;
   unscaledTime += dt;
   realtimeSinceStartup += realDt;
+  realDeltaTime = realDt;
   ++frameCount;
 }
 

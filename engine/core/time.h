@@ -39,6 +39,7 @@ class TimeState {
   double time = 0;
   double unscaledTime = 0;
   double realtimeSinceStartup = 0;
+  double realDeltaTime = 0;  // this frame's real length, unclamped (what a recording keeps)
   int64_t frameCount = 0;
   // The real-time driver never reports a longer frame than this (a stall or a breakpoint).
   float maximumDeltaTime = 1.f / 3.f;

@@ -60,6 +60,10 @@ void Display::UpdatePause(App& app) {
 void Display::HandleEvent(App& app, const SDL_Event& e) {
   auto listeners = _listeners;  // a listener may remove itself
   for (auto& [id, fn] : listeners) fn(e);
+  ApplyWindowEvent(app, e);
+}
+
+void Display::ApplyWindowEvent(App& app, const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
     case SDL_APP_TERMINATING:
@@ -141,7 +145,8 @@ bool Display::ResizeHeadless(int width, int height) {
 void Display::PollInput(App& app) {
   if (!ok()) return;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) HandleEvent(app, e);
+  while (SDL_PollEvent(&e))
+    if (!pumpFilter || pumpFilter(e)) HandleEvent(app, e);
   _renderer->RefreshSize();
   // Every frame, so the running App's screen is right even when it was made after this display.
   Screen::SetSize(_renderer->width(), _renderer->height());

@@ -55,6 +55,12 @@ class Display : public AppModule {
   bool drawFrames = true;
   // Handles one event as if it had been pumped (tests inject events this way).
   void HandleEvent(App& app, const SDL_Event& e);
+  // The window's own part of an event (focus, visibility, size, quit), without the listeners:
+  // how a replay applies the window changes it recorded.
+  void ApplyWindowEvent(App& app, const SDL_Event& e);
+  // When set, pumped events it refuses are dropped before anyone sees them (a replay in a window
+  // keeps the viewer's mouse out of the recorded session).
+  std::function<bool(const SDL_Event&)> pumpFilter;
 
   // Draws the current scene again, off screen, at another size (store images at a multiple of
   // the screen resolution); the screen itself is left as it was. Empty on failure.

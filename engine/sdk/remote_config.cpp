@@ -350,6 +350,11 @@ void RemoteConfig::FetchAsync(double cacheExpirationSeconds, std::function<void(
       sp->fetching = false;
     }
   });
+  if (app.config().lockstepWorkers) {
+    // Its answer is then on the main-thread queue for the next frame, whatever the machine's speed.
+    lock.unlock();
+    s.worker.join();
+  }
 }
 
 bool RemoteConfig::FetchInFlight() {

@@ -10,6 +10,7 @@
 #include "engine/core/random.h"
 #include "engine/core/stored_settings.h"
 #include "engine/sdk/local_notifications.h"
+#include "game/util/date_time_converter.h"
 #include "game/util/file_extend.h"
 
 namespace tt {
@@ -58,7 +59,9 @@ void NotifiManager::SetClock(std::function<std::time_t()> clock) { S().clock = s
 
 std::time_t NotifiManager::Now() {
   auto& c = S().clock;
-  return c ? c() : std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  if (c) return c();
+  // The game's one wall clock, so a replayed session schedules from the moments it recorded.
+  return std::time_t((DateTime::UtcNow().ticks - DateTime::kUnixEpochTicks) / DateTime::kTicksPerSecond);
 }
 
 void NotifiManager::ConfigureFromContent() {

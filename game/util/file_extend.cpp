@@ -343,6 +343,8 @@ Sequence FileExtend::DOGetResource(std::function<void(std::optional<Found>)> fou
     }
     return result;
   }));
+  // Lockstep frames take the answer in this frame, so a recorded session finds it where it was.
+  if (App::Current().config().lockstepWorkers) lookup->wait();
   while (lookup->wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitFrame{};
   found(lookup->get());
 }

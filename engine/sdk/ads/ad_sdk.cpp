@@ -45,6 +45,7 @@ AdSdk::AdSdk() {
     _drainer = app->AddQueueDrainer([this] { Tick(); });
     _pauseSub = app->applicationPaused.Subscribe([this](bool paused) { _appState.Raise(!paused); });
     _rollState ^= app->config().seed * 0x2545F4914F6CDD1Dull + 1;
+    if (app->config().lockstepWorkers) _settler = app->AddWorkerSettler([this] { Settle(); });
   }
 }
 
@@ -53,6 +54,7 @@ AdSdk::~AdSdk() {
   if (App* app = App::TryCurrent()) {
     app->RemoveQueueDrainer(_drainer);
     app->applicationPaused.Unsubscribe(_pauseSub);
+    if (_settler) app->RemoveWorkerSettler(_settler);
   }
   {
     std::lock_guard lock(_workMutex);
@@ -159,13 +161,33 @@ void AdSdk::WorkerLoop() {
       if (_stopping) return;
       job = std::move(_work.front());
       _work.pop_front();
+      _workBusy = true;
     }
     try {
       job();
     } catch (const std::exception& e) {
       Log::Error(std::string(kTag) + "worker report failed: " + e.what());
     }
+    {
+      std::lock_guard lock(_workMutex);
+      _workBusy = false;
+    }
+    _workIdle.notify_all();
   }
+}
+
+void AdSdk::Settle() {
+  {
+    std::unique_lock lock(_workMutex);
+    _workIdle.wait(lock, [this] { return _stopping || (_work.empty() && !_workBusy); });
+  }
+  std::vector<Fetch> fetches;
+  {
+    std::lock_guard lock(_fetchMutex);
+    fetches.swap(_fetches);
+  }
+  for (auto& f : fetches)
+    if (f.thread.joinable()) f.thread.join();
 }
 
 void AdSdk::StartFetch(std::function<void()> job) {

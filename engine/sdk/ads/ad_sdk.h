@@ -188,6 +188,8 @@ class AdSdk {
   bool RollFill();
   TestAdOverlay* OpenOverlay(FullScreenAd& ad, const std::string& placement);
   void OverlayGone(TestAdOverlay* overlay);
+  // Lockstep frames: waits for the worker's reports and every fetch in flight.
+  void Settle();
 
   TestNetworkConfig _test;
   VastConfig _vast;
@@ -211,6 +213,9 @@ class AdSdk {
   std::mutex _workMutex;
   std::condition_variable _workCv;
   std::deque<std::function<void()>> _work;
+  std::condition_variable _workIdle;
+  bool _workBusy = false;
+  SubscriptionId _settler = 0;
   bool _stopping = false;
   std::thread _worker;
 

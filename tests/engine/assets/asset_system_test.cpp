@@ -56,6 +56,24 @@ TEST_F(AssetSystemTest, LoadCompletesOnALaterFrameAndReleaseFreesTheAsset) {
   EXPECT_TRUE(weak.expired()) << "the last release frees the asset's memory";
 }
 
+// A recorded session replays only if every load lands in the same frame however busy the machine.
+TEST_F(AssetSystemTest, InLockstepEveryLoadLandsInTheNextFrame) {
+  for (int i = 0; i < 40; ++i) AddFile("t" + std::to_string(i), "text", "t" + std::to_string(i) + ".txt", std::string(20000, 'x'));
+  Publish();
+  AppConfig c;
+  c.dataDir = dir / "lockstep";
+  c.logToStderr = false;
+  c.lockstepWorkers = true;
+  App lockstep(c);
+  std::string error;
+  ASSERT_TRUE(AssetSystem::Current().OpenCatalog(dir / "catalog.json", &error)) << error;
+  std::vector<AssetHandle> handles;
+  for (int i = 0; i < 40; ++i) handles.push_back(AssetSystem::Current().LoadAssetAsync("t" + std::to_string(i)));
+  for (auto& h : handles) EXPECT_FALSE(h.isDone());
+  lockstep.Step();
+  for (auto& h : handles) EXPECT_EQ(h.status(), AsyncStatus::Succeeded);
+}
+
 TEST_F(AssetSystemTest, LoadsOfOneKeyShareOneCopyCountedPerHandle) {
   AddFile("t", "text", "t.txt", "hello");
   Publish();
