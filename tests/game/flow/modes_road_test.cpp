@@ -1,12 +1,14 @@
 // The other ways into play, as a player takes them, headless: a won main level replayed from the
-// main screen's level list, and the result screen's story offer opened by a real video of the
-// built-in test network, played through to its end and back home.
+// main screen's level list, and the result screen's story and drag offers opened by real videos of
+// the built-in test network; the story is played through to its end and back home.
 #include <gtest/gtest.h>
 
 #include "engine/sdk/ads/test_ad_overlay.h"
 #include "engine/ui/button.h"
 #include "flow_fixture.h"
 #include "game/ads/ads_manager.h"
+#include "game/levels/dop_drag_level.h"
+#include "game/levels/level_manager.h"
 #include "game/levels/option_button.h"
 #include "game/screens/ui_main_screen.h"
 #include "tests/support/wait_for_worker.h"
@@ -155,6 +157,45 @@ TEST_F(ModesRoadTest, TheResultsStoryOfferOpensTheStoryByAVideoPlaysItAndComesHo
   EXPECT_EQ(g.driver->GetText("GameCanvas/PremiumStories/Card/Stories/Story_0/Progress/Text"), "100 %");
   game.reset();
   EXPECT_EQ(ReadSave()->user->premiumLevels[0], storyLevels);
+}
+
+// The drag-mode offer: after the win that reaches its level, a real video opens the drag mode and
+// its first level plays; the pause leads home, where the main levels are where they were.
+TEST_F(ModesRoadTest, TheResultsDragOfferOpensTheDragModeByAVideo) {
+  GameLaunch& g = Home();
+  sdk::AdSdk::Current().testConfig().fillRate = 1;
+  sdk::AdSdk::Current().testConfig().latencySeconds = 0.1;
+  UserData& u = *DataManager::UserData();
+  int offerLevel = -1;
+  for (const auto& [level, mode] : DataManager::levelAndModeToOfferDict())
+    if (mode == PlayMode::DOP) offerLevel = level;
+  ASSERT_GT(offerLevel, 0);
+  u.level = offerLevel - 1;
+  u.isShopTutShowed = true;
+  ASSERT_FALSE(u.isDOPOfferShowed);
+  ASSERT_TRUE(g.Tap(GameLaunch::kMainPlay));
+  ASSERT_TRUE(g.StepUntilState(GameState::Play, 30));
+  WinLevel();
+  ASSERT_TRUE(test::WaitForWorker([] { return AdsManager::RewardIsReady(); }, [&] { g.Step(); },
+                                  "the test network to fill a rewarded video"));
+  ASSERT_TRUE(g.Tap("GameCanvas/GameOver/DOPOffer/Card/BtnPlayDOP", 20));
+  EXPECT_TRUE(u.isDOPOfferShowed);
+  ASSERT_TRUE(g.StepUntil([&] {
+    const sdk::TestAdOverlay* ad = sdk::AdSdk::Current().overlay();
+    return ad && ad->rewardEarned() && g.driver->IsTappable(kAdClose);
+  }, 30, "the video's reward and its close button"));
+  g.driver->TapAndStep(kAdClose);
+  ASSERT_TRUE(g.StepUntil([] { return DataManager::flags().isLevelLoaded && LevelManager::instance() &&
+                                      LevelManager::instance()->currentLevelObject &&
+                                      LevelManager::instance()->currentLevelObject->GetComponent<DOPDragLevel>(); },
+                          30, "the first drag level"));
+  EXPECT_EQ(DataManager::flags().playMode, PlayMode::DOP);
+  ASSERT_TRUE(g.Tap("GameCanvas/InGame/TopBar/BtnPause"));
+  ASSERT_TRUE(g.Tap("GameCanvas/Pause/Card/BtnHome"));
+  ASSERT_TRUE(g.StepUntilState(GameState::Idle));
+  ASSERT_TRUE(g.StepUntilTappable(GameLaunch::kMainPlay));
+  EXPECT_EQ(u.level, offerLevel);
+  EXPECT_EQ(u.dopLevel, 0);
 }
 
 }  // namespace
