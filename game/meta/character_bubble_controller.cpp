@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/shape_renderer.h"
 #include "engine/render/sprite.h"
+#include "engine/ui/event_system.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/bus/game_state_manager.h"
 #include "game/meta/decor_kind.h"
@@ -166,6 +167,8 @@ bool CharacterBubbleController::TapAt(Vec2 world) {
 
 void CharacterBubbleController::Update() {
   if (!idleCam || !Input::GetMouseButtonDown(0)) return;
+  // A press on a button of the screens over the room is that button's, not the bubble's.
+  if (EventSystem::IsPointerOverGameObject()) return;
   const Vec3 p = idleCam->ScreenToWorldPoint(Input::mousePosition());
   TapAt({p.x, p.y});
 }
