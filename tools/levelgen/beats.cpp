@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <sstream>
 
 #include "tools/levelgen/level_error.h"
@@ -28,26 +29,6 @@ constexpr double kStageHalfWidth = 540;
 double Round(double v) {
   double r = std::round(v * 1000.0) / 1000.0;
   return r == 0 ? 0 : r;  // no "-0" in the files
-}
-
-struct VerbInfo {
-  const char* name;
-  double duration;
-};
-// Default lengths in seconds; "for D" overrides them.
-constexpr VerbInfo kVerbs[] = {
-    {"walk_in", 1.2}, {"walk_out", 1.2}, {"walk_to", 1.0}, {"jump", 0.7},     {"cheer", 1.0},   {"wave", 1.2},
-    {"cry", 1.6},     {"laugh", 1.2},    {"fall", 0.8},    {"get_up", 0.6},   {"shake", 0.5},   {"tremble", 0.8},
-    {"nod", 0.6},     {"shake_head", 0.7}, {"bounce", 0.5}, {"spin", 0.8},     {"hug", 1.6},     {"idle", 2.0},
-    {"float", 2.0},   {"face", 0.0},     {"blink", 0.2},   {"look", 0.0},     {"show", 0.0},    {"hide", 0.0},
-    {"fade_in", 0.4}, {"fade_out", 0.4}, {"pop", 0.4},     {"shrink", 0.3},   {"swap", 0.0},    {"move", 0.8},
-    {"wait", 0.5},
-};
-
-const VerbInfo* FindVerb(const std::string& v) {
-  for (auto& info : kVerbs)
-    if (v == info.name) return &info;
-  return nullptr;
 }
 
 std::vector<std::string> Split(const std::string& text) {
@@ -110,7 +91,7 @@ AnimationBuilder::Beat AnimationBuilder::Parse(const std::string& text, const st
     b.verb = w[i + 1];
     i += 2;
   }
-  const VerbInfo* info = FindVerb(b.verb);
+  const Verb* info = FindVerb(b.verb);
   if (!info) throw LevelGenError(_file, where, "unknown verb '" + b.verb + "'");
   if (!b.actor.empty()) ActorOf(b.actor, where);
   for (; i < w.size(); ++i) {
@@ -273,248 +254,381 @@ void AnimationBuilder::Walk(const Actor& a, double t0, double d, double toX) {
 
 // ---- verbs ---------------------------------------------------------------------------------
 
-void AnimationBuilder::Expand(const Beat& b, const std::string& where) {
-  if (b.verb == "wait") return;
-  const Actor& a = ActorOf(b.actor, where);
-  ActorState& s = _state[a.id];
-  const double t0 = b.start, d = b.duration, t1 = b.start + b.duration;
-  auto arg = [&](size_t i, const std::string& fallback) { return i < b.args.size() ? b.args[i] : fallback; };
-  auto named = [&](const std::string& k, const std::string& fallback) {
-    auto it = b.named.find(k);
-    return it == b.named.end() ? fallback : it->second;
+// One row per verb, in the order of the verb table in docs/level-format.md: its default length in
+// seconds ("for D" overrides it) and the handler that keys it.
+std::span<const AnimationBuilder::Verb> AnimationBuilder::VerbTable() {
+  static const Verb kVerbs[] = {
+      {"walk_in", 1.2, &AnimationBuilder::VerbWalkIn},
+      {"walk_out", 1.2, &AnimationBuilder::VerbWalkOut},
+      {"walk_to", 1.0, &AnimationBuilder::VerbWalkTo},
+      {"move", 0.8, &AnimationBuilder::VerbMove},
+      {"jump", 0.7, &AnimationBuilder::VerbJumpOrCheer},
+      {"cheer", 1.0, &AnimationBuilder::VerbJumpOrCheer},
+      {"wave", 1.2, &AnimationBuilder::VerbWave},
+      {"cry", 1.6, &AnimationBuilder::VerbCryOrLaugh},
+      {"laugh", 1.2, &AnimationBuilder::VerbCryOrLaugh},
+      {"fall", 0.8, &AnimationBuilder::VerbFall},
+      {"get_up", 0.6, &AnimationBuilder::VerbGetUp},
+      {"shake", 0.5, &AnimationBuilder::VerbShakeOrTremble},
+      {"tremble", 0.8, &AnimationBuilder::VerbShakeOrTremble},
+      {"nod", 0.6, &AnimationBuilder::VerbNod},
+      {"shake_head", 0.7, &AnimationBuilder::VerbShakeHead},
+      {"bounce", 0.5, &AnimationBuilder::VerbBounce},
+      {"spin", 0.8, &AnimationBuilder::VerbSpin},
+      {"hug", 1.6, &AnimationBuilder::VerbHug},
+      {"idle", 2.0, &AnimationBuilder::VerbIdleOrFloat},
+      {"float", 2.0, &AnimationBuilder::VerbIdleOrFloat},
+      {"face", 0.0, &AnimationBuilder::VerbFace},
+      {"blink", 0.2, &AnimationBuilder::VerbBlink},
+      {"look", 0.0, &AnimationBuilder::VerbLook},
+      {"show", 0.0, &AnimationBuilder::VerbShowOrHide},
+      {"hide", 0.0, &AnimationBuilder::VerbShowOrHide},
+      {"fade_in", 0.4, &AnimationBuilder::VerbFade},
+      {"fade_out", 0.4, &AnimationBuilder::VerbFade},
+      {"pop", 0.4, &AnimationBuilder::VerbPop},
+      {"shrink", 0.3, &AnimationBuilder::VerbShrink},
+      {"swap", 0.0, &AnimationBuilder::VerbSwap},
+      {"wait", 0.5, nullptr},  // a pause: only its length
   };
-  const std::string& v = b.verb;
+  return kVerbs;
+}
 
-  if (v == "walk_in") {
-    std::string side = named("from", arg(0, "left"));
-    if (side != "left" && side != "right") throw LevelGenError(_file, where, "walk_in comes from left or right");
-    auto from = Target(a, side, where);
-    s.x = from.first;
-    Walk(a, t0, d, 0);
-  } else if (v == "walk_out") {
-    std::string side = named("to", arg(0, "right"));
-    if (side != "left" && side != "right") throw LevelGenError(_file, where, "walk_out goes to left or right");
-    Walk(a, t0, d, Target(a, side, where).first);
-  } else if (v == "walk_to") {
-    std::string to = named("to", arg(0, ""));
-    if (to.empty()) throw LevelGenError(_file, where, "walk_to needs a place");
-    Walk(a, t0, d, Target(a, to, where).first);
-  } else if (v == "move") {
-    std::string to = named("to", arg(0, ""));
-    if (to.empty()) throw LevelGenError(_file, where, "move needs 'to' and a place");
-    auto [tx, ty] = Target(a, to, where);
-    double arc = b.named.count("arc") ? Number(b.named.at("arc"), where) : 0;
-    if (arc != 0) {
-      // An arc: up to the top fast and slowing, then down gathering speed, like a throw.
-      Translate(a.bone, t0, s.x, s.y, kLinear);
-      Translate(a.bone, t0 + d / 2, (s.x + tx) / 2, std::max(s.y, ty) + arc, kLinear);
-      Translate(a.bone, t1, tx, ty);
-      auto& keys = _bones[a.bone]["translate"];
-      keys[keys.size() - 3].curve = kJumpUp;
-      keys[keys.size() - 2].curve = kJumpDown;
-    } else {
-      Translate(a.bone, t0, s.x, s.y, kEaseInOut);
-      Translate(a.bone, t1, tx, ty);
-    }
-    s.x = tx;
-    s.y = ty;
-  } else if (v == "jump" || v == "cheer") {
-    double h = b.named.count("height") ? Number(b.named.at("height"), where) : (v == "cheer" ? 120 : 160);
-    double up = std::min(0.12, d * 0.2);
-    Scale(a.bone, t0, s.flip, 1, kEaseOut);
-    Scale(a.bone, t0 + up, s.flip * 1.1, 0.88, kEaseOut);
-    Scale(a.bone, t0 + up * 2, s.flip * 0.94, 1.08, kEaseInOut);
-    Scale(a.bone, t1 - up, s.flip, 1, kEaseOut);
-    Scale(a.bone, t1 - up / 2, s.flip * 1.08, 0.92, kEaseOut);
-    Scale(a.bone, t1, s.flip, 1);
-    double air = t1 - up - (t0 + up);
-    Translate(a.bone, t0, s.x, s.y);
-    Translate(a.bone, t0 + up, s.x, s.y, kJumpUp);
-    Translate(a.bone, t0 + up + air / 2, s.x, s.y + h, kJumpDown);
-    Translate(a.bone, t1 - up, s.x, s.y);
+const AnimationBuilder::Verb* AnimationBuilder::FindVerb(const std::string& name) {
+  for (const Verb& verb : VerbTable())
+    if (name == verb.name) return &verb;
+  return nullptr;
+}
+
+std::vector<std::string> AnimationBuilder::Verbs() {
+  std::vector<std::string> names;
+  for (const Verb& verb : VerbTable()) names.push_back(verb.name);
+  return names;
+}
+
+std::string AnimationBuilder::Beat::Arg(size_t i, const std::string& fallback) const {
+  return i < args.size() ? args[i] : fallback;
+}
+
+std::string AnimationBuilder::Beat::Named(const std::string& key, const std::string& fallback) const {
+  auto it = named.find(key);
+  return it == named.end() ? fallback : it->second;
+}
+
+void AnimationBuilder::Expand(const Beat& b, const std::string& where) {
+  const Verb* verb = FindVerb(b.verb);
+  if (!verb) throw LevelGenError(_file, where, "unknown verb '" + b.verb + "'");
+  if (!verb->expand) return;
+  const Actor& a = ActorOf(b.actor, where);
+  (this->*verb->expand)(b, a, _state[a.id], where);
+}
+
+void AnimationBuilder::VerbWalkIn(const Beat& b, const Actor& a, ActorState& s, const std::string& where) {
+  const double t0 = b.start, d = b.duration;
+  std::string side = b.Named("from", b.Arg(0, "left"));
+  if (side != "left" && side != "right") throw LevelGenError(_file, where, "walk_in comes from left or right");
+  auto from = Target(a, side, where);
+  s.x = from.first;
+  Walk(a, t0, d, 0);
+}
+
+void AnimationBuilder::VerbWalkOut(const Beat& b, const Actor& a, ActorState&, const std::string& where) {
+  const double t0 = b.start, d = b.duration;
+  std::string side = b.Named("to", b.Arg(0, "right"));
+  if (side != "left" && side != "right") throw LevelGenError(_file, where, "walk_out goes to left or right");
+  Walk(a, t0, d, Target(a, side, where).first);
+}
+
+void AnimationBuilder::VerbWalkTo(const Beat& b, const Actor& a, ActorState&, const std::string& where) {
+  const double t0 = b.start, d = b.duration;
+  std::string to = b.Named("to", b.Arg(0, ""));
+  if (to.empty()) throw LevelGenError(_file, where, "walk_to needs a place");
+  Walk(a, t0, d, Target(a, to, where).first);
+}
+
+void AnimationBuilder::VerbMove(const Beat& b, const Actor& a, ActorState& s, const std::string& where) {
+  const double t0 = b.start, d = b.duration, t1 = b.start + b.duration;
+  std::string to = b.Named("to", b.Arg(0, ""));
+  if (to.empty()) throw LevelGenError(_file, where, "move needs 'to' and a place");
+  auto [tx, ty] = Target(a, to, where);
+  double arc = b.named.count("arc") ? Number(b.named.at("arc"), where) : 0;
+  if (arc != 0) {
+    // An arc: up to the top fast and slowing, then down gathering speed, like a throw.
+    Translate(a.bone, t0, s.x, s.y, kLinear);
+    Translate(a.bone, t0 + d / 2, (s.x + tx) / 2, std::max(s.y, ty) + arc, kLinear);
+    Translate(a.bone, t1, tx, ty);
+    auto& keys = _bones[a.bone]["translate"];
+    keys[keys.size() - 3].curve = kJumpUp;
+    keys[keys.size() - 2].curve = kJumpDown;
+  } else {
+    Translate(a.bone, t0, s.x, s.y, kEaseInOut);
+    Translate(a.bone, t1, tx, ty);
+  }
+  s.x = tx;
+  s.y = ty;
+}
+
+void AnimationBuilder::VerbJumpOrCheer(const Beat& b, const Actor& a, ActorState& s, const std::string& where) {
+  const double t0 = b.start, d = b.duration, t1 = b.start + b.duration;
+  const std::string& v = b.verb;
+  double h = b.named.count("height") ? Number(b.named.at("height"), where) : (v == "cheer" ? 120 : 160);
+  double up = std::min(0.12, d * 0.2);
+  Scale(a.bone, t0, s.flip, 1, kEaseOut);
+  Scale(a.bone, t0 + up, s.flip * 1.1, 0.88, kEaseOut);
+  Scale(a.bone, t0 + up * 2, s.flip * 0.94, 1.08, kEaseInOut);
+  Scale(a.bone, t1 - up, s.flip, 1, kEaseOut);
+  Scale(a.bone, t1 - up / 2, s.flip * 1.08, 0.92, kEaseOut);
+  Scale(a.bone, t1, s.flip, 1);
+  double air = t1 - up - (t0 + up);
+  Translate(a.bone, t0, s.x, s.y);
+  Translate(a.bone, t0 + up, s.x, s.y, kJumpUp);
+  Translate(a.bone, t0 + up + air / 2, s.x, s.y + h, kJumpDown);
+  Translate(a.bone, t1 - up, s.x, s.y);
+  auto armL = OptRole(a, "armL"), armR = OptRole(a, "armR");
+  double raise = v == "cheer" ? 150 : 45;
+  if (armL) {
+    Rotate(a.BoneOf(*armL), t0, 0, kEaseOut);
+    Rotate(a.BoneOf(*armL), t0 + up * 2, -raise, kEaseInOut);
+    if (v == "cheer") Rotate(a.BoneOf(*armL), t1 - up, -raise + 15, kEaseInOut);
+    Rotate(a.BoneOf(*armL), t1, 0);
+  }
+  if (armR) {
+    Rotate(a.BoneOf(*armR), t0, 0, kEaseOut);
+    Rotate(a.BoneOf(*armR), t0 + up * 2, raise, kEaseInOut);
+    if (v == "cheer") Rotate(a.BoneOf(*armR), t1 - up, raise - 15, kEaseInOut);
+    Rotate(a.BoneOf(*armR), t1, 0);
+  }
+  if (v == "cheer") SetFace(a, "happy", t0, "");
+}
+
+void AnimationBuilder::VerbWave(const Beat& b, const Actor& a, ActorState&, const std::string& where) {
+  const double t0 = b.start, d = b.duration, t1 = b.start + b.duration;
+  const std::string& v = b.verb;
+  std::string side = b.Arg(0, "right");
+  if (side != "left" && side != "right") throw LevelGenError(_file, where, "wave with the left or right arm");
+  std::string arm = Role(a, side == "left" ? "armL" : "armR", v, where);
+  double sign = side == "left" ? -1 : 1;
+  double lift = std::min(0.25, d / 4);
+  Rotate(arm, t0, 0, kEaseOut);
+  int swings = std::max(1, static_cast<int>((d - 2 * lift) / 0.2));
+  for (int i = 0; i <= swings; ++i)
+    Rotate(arm, t0 + lift + i * (d - 2 * lift) / swings, sign * (i % 2 ? 150 : 125), kEaseInOut);
+  Rotate(arm, t1, 0);
+}
+
+void AnimationBuilder::VerbCryOrLaugh(const Beat& b, const Actor& a, ActorState&, const std::string& where) {
+  const double t0 = b.start, d = b.duration, t1 = b.start + b.duration;
+  const std::string& v = b.verb;
+  SetFace(a, v, t0, "");
+  std::string head = Role(a, "head", v, where);
+  auto body = OptRole(a, "body");
+  double period = v == "cry" ? 0.16 : 0.12, amp = v == "cry" ? 4 : 6;
+  int n = std::max(2, static_cast<int>(d / period));
+  for (int i = 0; i <= n; ++i) {
+    double t = t0 + i * d / n;
+    double sw = (i == 0 || i == n) ? 0 : (i % 2 ? 1 : -1);
+    Rotate(head, t, amp * sw, kEaseInOut);
+    if (body) Translate(a.BoneOf(*body), t, 0, (i % 2 && i != n) ? (v == "cry" ? -5 : 10) : 0, kEaseInOut);
+  }
+  if (v == "cry") {
     auto armL = OptRole(a, "armL"), armR = OptRole(a, "armR");
-    double raise = v == "cheer" ? 150 : 45;
+    // Fists to the eyes while sobbing.
     if (armL) {
       Rotate(a.BoneOf(*armL), t0, 0, kEaseOut);
-      Rotate(a.BoneOf(*armL), t0 + up * 2, -raise, kEaseInOut);
-      if (v == "cheer") Rotate(a.BoneOf(*armL), t1 - up, -raise + 15, kEaseInOut);
+      Rotate(a.BoneOf(*armL), t0 + 0.2, 150, kLinear);
+      Rotate(a.BoneOf(*armL), t1 - 0.2, 150, kEaseIn);
       Rotate(a.BoneOf(*armL), t1, 0);
     }
     if (armR) {
       Rotate(a.BoneOf(*armR), t0, 0, kEaseOut);
-      Rotate(a.BoneOf(*armR), t0 + up * 2, raise, kEaseInOut);
-      if (v == "cheer") Rotate(a.BoneOf(*armR), t1 - up, raise - 15, kEaseInOut);
+      Rotate(a.BoneOf(*armR), t0 + 0.2, -150, kLinear);
+      Rotate(a.BoneOf(*armR), t1 - 0.2, -150, kEaseIn);
       Rotate(a.BoneOf(*armR), t1, 0);
     }
-    if (v == "cheer") SetFace(a, "happy", t0, "");
-  } else if (v == "wave") {
-    std::string side = arg(0, "right");
-    if (side != "left" && side != "right") throw LevelGenError(_file, where, "wave with the left or right arm");
-    std::string arm = Role(a, side == "left" ? "armL" : "armR", v, where);
-    double sign = side == "left" ? -1 : 1;
-    double lift = std::min(0.25, d / 4);
-    Rotate(arm, t0, 0, kEaseOut);
-    int swings = std::max(1, static_cast<int>((d - 2 * lift) / 0.2));
-    for (int i = 0; i <= swings; ++i)
-      Rotate(arm, t0 + lift + i * (d - 2 * lift) / swings, sign * (i % 2 ? 150 : 125), kEaseInOut);
-    Rotate(arm, t1, 0);
-  } else if (v == "cry" || v == "laugh") {
-    SetFace(a, v, t0, "");
-    std::string head = Role(a, "head", v, where);
-    auto body = OptRole(a, "body");
-    double period = v == "cry" ? 0.16 : 0.12, amp = v == "cry" ? 4 : 6;
-    int n = std::max(2, static_cast<int>(d / period));
-    for (int i = 0; i <= n; ++i) {
-      double t = t0 + i * d / n;
-      double sw = (i == 0 || i == n) ? 0 : (i % 2 ? 1 : -1);
-      Rotate(head, t, amp * sw, kEaseInOut);
-      if (body) Translate(a.BoneOf(*body), t, 0, (i % 2 && i != n) ? (v == "cry" ? -5 : 10) : 0, kEaseInOut);
-    }
-    if (v == "cry") {
-      auto armL = OptRole(a, "armL"), armR = OptRole(a, "armR");
-      // Fists to the eyes while sobbing.
-      if (armL) {
-        Rotate(a.BoneOf(*armL), t0, 0, kEaseOut);
-        Rotate(a.BoneOf(*armL), t0 + 0.2, 150, kLinear);
-        Rotate(a.BoneOf(*armL), t1 - 0.2, 150, kEaseIn);
-        Rotate(a.BoneOf(*armL), t1, 0);
-      }
-      if (armR) {
-        Rotate(a.BoneOf(*armR), t0, 0, kEaseOut);
-        Rotate(a.BoneOf(*armR), t0 + 0.2, -150, kLinear);
-        Rotate(a.BoneOf(*armR), t1 - 0.2, -150, kEaseIn);
-        Rotate(a.BoneOf(*armR), t1, 0);
-      }
-    }
-    SetFace(a, v == "cry" ? "sad" : "happy", t1, "");
-  } else if (v == "fall") {
-    std::string side = arg(0, "right");
-    double to = side == "left" ? 90 : -90;
-    SetFace(a, "surprised", t0, "");
-    Rotate(a.bone, t0, s.rotation, kFall);
-    Rotate(a.bone, t0 + d * 0.6, to, kEaseOut);
-    Rotate(a.bone, t0 + d * 0.75, to * 0.9, kEaseIn);
-    Rotate(a.bone, t1, to);
-    SetFace(a, "dizzy", t0 + d * 0.6, "");
-    s.rotation = to;
-  } else if (v == "get_up") {
-    Rotate(a.bone, t0, s.rotation, kEaseInOut);
-    Rotate(a.bone, t1, 0);
-    s.rotation = 0;
-    SetFace(a, "happy", t1, "");
-  } else if (v == "shake" || v == "tremble") {
-    double amp = v == "shake" ? 16 : 5, period = v == "shake" ? 0.07 : 0.04;
-    if (!b.args.empty()) amp = Number(b.args[0], where);
-    int n = std::max(2, static_cast<int>(d / period));
-    for (int i = 0; i <= n; ++i) {
-      double sw = (i == 0 || i == n) ? 0 : (i % 2 ? 1 : -1);
-      Translate(a.bone, t0 + i * d / n, s.x + amp * sw, s.y);
-    }
-    if (v == "tremble") SetFace(a, "scared", t0, "");
-  } else if (v == "nod") {
-    std::string head = Role(a, "head", v, where);
-    for (int i = 0; i <= 4; ++i) Translate(head, t0 + i * d / 4, 0, i % 2 ? -12 : 0, kEaseInOut);
-  } else if (v == "shake_head") {
-    std::string head = Role(a, "head", v, where);
-    for (int i = 0; i <= 4; ++i) Rotate(head, t0 + i * d / 4, (i == 0 || i == 4) ? 0 : (i % 2 ? 12 : -12), kEaseInOut);
-  } else if (v == "bounce") {
-    Scale(a.bone, t0, s.flip, 1, kEaseOut);
-    Scale(a.bone, t0 + d * 0.3, s.flip * 1.15, 0.85, kEaseInOut);
-    Scale(a.bone, t0 + d * 0.65, s.flip * 0.92, 1.1, kEaseInOut);
-    Scale(a.bone, t1, s.flip, 1);
-  } else if (v == "spin") {
-    Rotate(a.bone, t0, s.rotation, kEaseInOut);
-    Rotate(a.bone, t1, s.rotation - 360);
-    Rotate(a.bone, t1, s.rotation, kStepped);  // same look, back to a small angle for what follows
-  } else if (v == "hug") {
-    std::string armL = Role(a, "armL", v, where), armR = Role(a, "armR", v, where);
-    SetFace(a, "love", t0, "");
-    // Open wide, then wrap the arms in across the body and hold the squeeze.
-    Rotate(armL, t0, 0, kEaseOut);
-    Rotate(armL, t0 + d * 0.25, -80, kEaseInOut);
-    Rotate(armL, t0 + d * 0.45, 55, kLinear);
-    Rotate(armL, t0 + d * 0.85, 55, kEaseInOut);
-    Rotate(armL, t1, 0);
-    Rotate(armR, t0, 0, kEaseOut);
-    Rotate(armR, t0 + d * 0.25, 80, kEaseInOut);
-    Rotate(armR, t0 + d * 0.45, -55, kLinear);
-    Rotate(armR, t0 + d * 0.85, -55, kEaseInOut);
-    Rotate(armR, t1, 0);
-    Scale(a.bone, t0 + d * 0.45, s.flip, 1, kEaseInOut);
-    Scale(a.bone, t0 + d * 0.6, s.flip * 1.06, 0.96, kEaseInOut);
-    Scale(a.bone, t0 + d * 0.85, s.flip, 1);
-    SetFace(a, "happy", t1, "");
-  } else if (v == "idle" || v == "float") {
-    if (v == "float") {
-      Translate(a.bone, t0, s.x, s.y, kEaseInOut);
-      Translate(a.bone, t0 + d / 2, s.x, s.y + 14, kEaseInOut);
-      Translate(a.bone, t1, s.x, s.y);
-    } else {
-      std::string body = OptRole(a, "body") ? a.BoneOf(*OptRole(a, "body")) : a.bone;
-      double sx = body == a.bone ? s.flip : 1;
-      Scale(body, t0, sx, 1, kEaseInOut);
-      Scale(body, t0 + d / 2, sx * 1.015, 1.035, kEaseInOut);
-      Scale(body, t1, sx, 1);
-      if (auto head = OptRole(a, "head")) {
-        Rotate(a.BoneOf(*head), t0, 0, kEaseInOut);
-        Rotate(a.BoneOf(*head), t0 + d * 0.5, 2.5, kEaseInOut);
-        Rotate(a.BoneOf(*head), t1, 0);
-      }
-      if (auto tail = OptRole(a, "tail")) {
-        Rotate(a.BoneOf(*tail), t0, 0, kEaseInOut);
-        Rotate(a.BoneOf(*tail), t0 + d * 0.25, 14, kEaseInOut);
-        Rotate(a.BoneOf(*tail), t0 + d * 0.75, -10, kEaseInOut);
-        Rotate(a.BoneOf(*tail), t1, 0);
-      }
-      Blink(a, t0 + d * 0.62);
-    }
-  } else if (v == "face") {
-    if (b.args.empty()) throw LevelGenError(_file, where, "face needs an emotion");
-    SetFace(a, b.args[0], t0, where);
-  } else if (v == "blink") {
-    Blink(a, t0);
-  } else if (v == "look") {
-    std::string side = arg(0, "");
-    if (side != "left" && side != "right") throw LevelGenError(_file, where, "look left or right");
-    // Rigs are drawn facing the viewer or right; looking left mirrors them.
-    double flip = side == "left" ? -1 : 1;
-    Scale(a.bone, t0, s.flip, 1, kStepped);
-    Scale(a.bone, t0, flip, 1, kStepped);
-    s.flip = flip;
-  } else if (v == "show" || v == "hide") {
-    Alpha(a, t0, s.alpha, kStepped);
-    Alpha(a, t0, v == "show" ? 1 : 0, kStepped);
-    s.alpha = v == "show" ? 1 : 0;
-  } else if (v == "fade_in" || v == "fade_out") {
-    Alpha(a, t0, s.alpha, kEaseInOut);
-    Alpha(a, t1, v == "fade_in" ? 1 : 0);
-    s.alpha = v == "fade_in" ? 1 : 0;
-  } else if (v == "pop") {
-    Alpha(a, t0, s.alpha, kStepped);
-    Alpha(a, t0, 1, kStepped);
-    s.alpha = 1;
-    Scale(a.bone, t0, 0.01 * s.flip, 0.01, kPop);
-    Scale(a.bone, t1, s.flip, 1);
-  } else if (v == "shrink") {
-    Scale(a.bone, t0, s.flip, 1, kEaseIn);
-    Scale(a.bone, t1, 0.01 * s.flip, 0.01);
-    Scale(a.bone, t1, s.flip, 1, kStepped);
-    Alpha(a, t1, s.alpha, kStepped);
-    Alpha(a, t1, 0, kStepped);
-    s.alpha = 0;
-  } else if (v == "swap") {
-    if (b.args.size() != 2) throw LevelGenError(_file, where, "swap needs a slot and an attachment (or none)");
-    const std::string& slot = b.args[0];
-    if (!a.rig->attachments.contains(slot)) throw LevelGenError(_file, where, "rig '" + a.rig->name + "' has no slot '" + slot + "'");
-    if (b.args[1] == "none") {
-      Attach(a, slot, t0, std::nullopt);
-    } else {
-      if (!a.rig->attachments[slot].contains(b.args[1]))
-        throw LevelGenError(_file, where, "slot '" + slot + "' of rig '" + a.rig->name + "' has no attachment '" + b.args[1] + "'");
-      Attach(a, slot, t0, b.args[1]);
-    }
+  }
+  SetFace(a, v == "cry" ? "sad" : "happy", t1, "");
+}
+
+void AnimationBuilder::VerbFall(const Beat& b, const Actor& a, ActorState& s, const std::string&) {
+  const double t0 = b.start, d = b.duration, t1 = b.start + b.duration;
+  std::string side = b.Arg(0, "right");
+  double to = side == "left" ? 90 : -90;
+  SetFace(a, "surprised", t0, "");
+  Rotate(a.bone, t0, s.rotation, kFall);
+  Rotate(a.bone, t0 + d * 0.6, to, kEaseOut);
+  Rotate(a.bone, t0 + d * 0.75, to * 0.9, kEaseIn);
+  Rotate(a.bone, t1, to);
+  SetFace(a, "dizzy", t0 + d * 0.6, "");
+  s.rotation = to;
+}
+
+void AnimationBuilder::VerbGetUp(const Beat& b, const Actor& a, ActorState& s, const std::string&) {
+  const double t0 = b.start, t1 = b.start + b.duration;
+  Rotate(a.bone, t0, s.rotation, kEaseInOut);
+  Rotate(a.bone, t1, 0);
+  s.rotation = 0;
+  SetFace(a, "happy", t1, "");
+}
+
+void AnimationBuilder::VerbShakeOrTremble(const Beat& b, const Actor& a, ActorState& s, const std::string& where) {
+  const double t0 = b.start, d = b.duration;
+  const std::string& v = b.verb;
+  double amp = v == "shake" ? 16 : 5, period = v == "shake" ? 0.07 : 0.04;
+  if (!b.args.empty()) amp = Number(b.args[0], where);
+  int n = std::max(2, static_cast<int>(d / period));
+  for (int i = 0; i <= n; ++i) {
+    double sw = (i == 0 || i == n) ? 0 : (i % 2 ? 1 : -1);
+    Translate(a.bone, t0 + i * d / n, s.x + amp * sw, s.y);
+  }
+  if (v == "tremble") SetFace(a, "scared", t0, "");
+}
+
+void AnimationBuilder::VerbNod(const Beat& b, const Actor& a, ActorState&, const std::string& where) {
+  const double t0 = b.start, d = b.duration;
+  const std::string& v = b.verb;
+  std::string head = Role(a, "head", v, where);
+  for (int i = 0; i <= 4; ++i) Translate(head, t0 + i * d / 4, 0, i % 2 ? -12 : 0, kEaseInOut);
+}
+
+void AnimationBuilder::VerbShakeHead(const Beat& b, const Actor& a, ActorState&, const std::string& where) {
+  const double t0 = b.start, d = b.duration;
+  const std::string& v = b.verb;
+  std::string head = Role(a, "head", v, where);
+  for (int i = 0; i <= 4; ++i) Rotate(head, t0 + i * d / 4, (i == 0 || i == 4) ? 0 : (i % 2 ? 12 : -12), kEaseInOut);
+}
+
+void AnimationBuilder::VerbBounce(const Beat& b, const Actor& a, ActorState& s, const std::string&) {
+  const double t0 = b.start, d = b.duration, t1 = b.start + b.duration;
+  Scale(a.bone, t0, s.flip, 1, kEaseOut);
+  Scale(a.bone, t0 + d * 0.3, s.flip * 1.15, 0.85, kEaseInOut);
+  Scale(a.bone, t0 + d * 0.65, s.flip * 0.92, 1.1, kEaseInOut);
+  Scale(a.bone, t1, s.flip, 1);
+}
+
+void AnimationBuilder::VerbSpin(const Beat& b, const Actor& a, ActorState& s, const std::string&) {
+  const double t0 = b.start, t1 = b.start + b.duration;
+  Rotate(a.bone, t0, s.rotation, kEaseInOut);
+  Rotate(a.bone, t1, s.rotation - 360);
+  Rotate(a.bone, t1, s.rotation, kStepped);  // same look, back to a small angle for what follows
+}
+
+void AnimationBuilder::VerbHug(const Beat& b, const Actor& a, ActorState& s, const std::string& where) {
+  const double t0 = b.start, d = b.duration, t1 = b.start + b.duration;
+  const std::string& v = b.verb;
+  std::string armL = Role(a, "armL", v, where), armR = Role(a, "armR", v, where);
+  SetFace(a, "love", t0, "");
+  // Open wide, then wrap the arms in across the body and hold the squeeze.
+  Rotate(armL, t0, 0, kEaseOut);
+  Rotate(armL, t0 + d * 0.25, -80, kEaseInOut);
+  Rotate(armL, t0 + d * 0.45, 55, kLinear);
+  Rotate(armL, t0 + d * 0.85, 55, kEaseInOut);
+  Rotate(armL, t1, 0);
+  Rotate(armR, t0, 0, kEaseOut);
+  Rotate(armR, t0 + d * 0.25, 80, kEaseInOut);
+  Rotate(armR, t0 + d * 0.45, -55, kLinear);
+  Rotate(armR, t0 + d * 0.85, -55, kEaseInOut);
+  Rotate(armR, t1, 0);
+  Scale(a.bone, t0 + d * 0.45, s.flip, 1, kEaseInOut);
+  Scale(a.bone, t0 + d * 0.6, s.flip * 1.06, 0.96, kEaseInOut);
+  Scale(a.bone, t0 + d * 0.85, s.flip, 1);
+  SetFace(a, "happy", t1, "");
+}
+
+void AnimationBuilder::VerbIdleOrFloat(const Beat& b, const Actor& a, ActorState& s, const std::string&) {
+  const double t0 = b.start, d = b.duration, t1 = b.start + b.duration;
+  const std::string& v = b.verb;
+  if (v == "float") {
+    Translate(a.bone, t0, s.x, s.y, kEaseInOut);
+    Translate(a.bone, t0 + d / 2, s.x, s.y + 14, kEaseInOut);
+    Translate(a.bone, t1, s.x, s.y);
   } else {
-    throw LevelGenError(_file, where, "unknown verb '" + v + "'");
+    std::string body = OptRole(a, "body") ? a.BoneOf(*OptRole(a, "body")) : a.bone;
+    double sx = body == a.bone ? s.flip : 1;
+    Scale(body, t0, sx, 1, kEaseInOut);
+    Scale(body, t0 + d / 2, sx * 1.015, 1.035, kEaseInOut);
+    Scale(body, t1, sx, 1);
+    if (auto head = OptRole(a, "head")) {
+      Rotate(a.BoneOf(*head), t0, 0, kEaseInOut);
+      Rotate(a.BoneOf(*head), t0 + d * 0.5, 2.5, kEaseInOut);
+      Rotate(a.BoneOf(*head), t1, 0);
+    }
+    if (auto tail = OptRole(a, "tail")) {
+      Rotate(a.BoneOf(*tail), t0, 0, kEaseInOut);
+      Rotate(a.BoneOf(*tail), t0 + d * 0.25, 14, kEaseInOut);
+      Rotate(a.BoneOf(*tail), t0 + d * 0.75, -10, kEaseInOut);
+      Rotate(a.BoneOf(*tail), t1, 0);
+    }
+    Blink(a, t0 + d * 0.62);
+  }
+}
+
+void AnimationBuilder::VerbFace(const Beat& b, const Actor& a, ActorState&, const std::string& where) {
+  const double t0 = b.start;
+  if (b.args.empty()) throw LevelGenError(_file, where, "face needs an emotion");
+  SetFace(a, b.args[0], t0, where);
+}
+
+void AnimationBuilder::VerbBlink(const Beat& b, const Actor& a, ActorState&, const std::string&) {
+  const double t0 = b.start;
+  Blink(a, t0);
+}
+
+void AnimationBuilder::VerbLook(const Beat& b, const Actor& a, ActorState& s, const std::string& where) {
+  const double t0 = b.start;
+  std::string side = b.Arg(0, "");
+  if (side != "left" && side != "right") throw LevelGenError(_file, where, "look left or right");
+  // Rigs are drawn facing the viewer or right; looking left mirrors them.
+  double flip = side == "left" ? -1 : 1;
+  Scale(a.bone, t0, s.flip, 1, kStepped);
+  Scale(a.bone, t0, flip, 1, kStepped);
+  s.flip = flip;
+}
+
+void AnimationBuilder::VerbShowOrHide(const Beat& b, const Actor& a, ActorState& s, const std::string&) {
+  const double t0 = b.start;
+  const std::string& v = b.verb;
+  Alpha(a, t0, s.alpha, kStepped);
+  Alpha(a, t0, v == "show" ? 1 : 0, kStepped);
+  s.alpha = v == "show" ? 1 : 0;
+}
+
+void AnimationBuilder::VerbFade(const Beat& b, const Actor& a, ActorState& s, const std::string&) {
+  const double t0 = b.start, t1 = b.start + b.duration;
+  const std::string& v = b.verb;
+  Alpha(a, t0, s.alpha, kEaseInOut);
+  Alpha(a, t1, v == "fade_in" ? 1 : 0);
+  s.alpha = v == "fade_in" ? 1 : 0;
+}
+
+void AnimationBuilder::VerbPop(const Beat& b, const Actor& a, ActorState& s, const std::string&) {
+  const double t0 = b.start, t1 = b.start + b.duration;
+  Alpha(a, t0, s.alpha, kStepped);
+  Alpha(a, t0, 1, kStepped);
+  s.alpha = 1;
+  Scale(a.bone, t0, 0.01 * s.flip, 0.01, kPop);
+  Scale(a.bone, t1, s.flip, 1);
+}
+
+void AnimationBuilder::VerbShrink(const Beat& b, const Actor& a, ActorState& s, const std::string&) {
+  const double t0 = b.start, t1 = b.start + b.duration;
+  Scale(a.bone, t0, s.flip, 1, kEaseIn);
+  Scale(a.bone, t1, 0.01 * s.flip, 0.01);
+  Scale(a.bone, t1, s.flip, 1, kStepped);
+  Alpha(a, t1, s.alpha, kStepped);
+  Alpha(a, t1, 0, kStepped);
+  s.alpha = 0;
+}
+
+void AnimationBuilder::VerbSwap(const Beat& b, const Actor& a, ActorState&, const std::string& where) {
+  const double t0 = b.start;
+  if (b.args.size() != 2) throw LevelGenError(_file, where, "swap needs a slot and an attachment (or none)");
+  const std::string& slot = b.args[0];
+  if (!a.rig->attachments.contains(slot)) throw LevelGenError(_file, where, "rig '" + a.rig->name + "' has no slot '" + slot + "'");
+  if (b.args[1] == "none") {
+    Attach(a, slot, t0, std::nullopt);
+  } else {
+    if (!a.rig->attachments[slot].contains(b.args[1]))
+      throw LevelGenError(_file, where, "slot '" + slot + "' of rig '" + a.rig->name + "' has no attachment '" + b.args[1] + "'");
+    Attach(a, slot, t0, b.args[1]);
   }
 }
 

@@ -4,6 +4,7 @@
 // curves. Beats run one after another; "&" starts one with the previous beat, "@T" at T seconds.
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ class AnimationBuilder {
   // The animation's JSON; its duration is the end of the last beat, at least minDuration.
   nlohmann::json Finish(double minDuration) const;
   const StateMap& state() const { return _state; }
+  // The verbs a beat may use, in the order of their table ("wait" last).
+  static std::vector<std::string> Verbs();
   double end() const { return _end; }
 
  private:
@@ -64,11 +67,47 @@ class AnimationBuilder {
     std::vector<std::string> args;
     std::map<std::string, std::string> named;  // for, arc, from, to
     double start = 0, duration = 0;
+    // The i-th plain argument, and a named one ("to", "arc" ...), or the fallback.
+    std::string Arg(size_t i, const std::string& fallback) const;
+    std::string Named(const std::string& key, const std::string& fallback) const;
+  };
+  // A verb of the beats: its default length and the handler that keys it (none for "wait").
+  struct Verb {
+    const char* name;
+    double duration;
+    void (AnimationBuilder::*expand)(const Beat&, const Actor&, ActorState&, const std::string& where);
   };
   using Timelines = std::map<std::string, std::map<std::string, std::vector<Key>>>;
 
+  static std::span<const Verb> VerbTable();
+  static const Verb* FindVerb(const std::string& name);
   Beat Parse(const std::string& text, const std::string& where);
   void Expand(const Beat& b, const std::string& where);
+  // The verbs' handlers, one per row of the verb table (jump and cheer, cry and laugh ... share one).
+  void VerbWalkIn(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbWalkOut(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbWalkTo(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbMove(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbJumpOrCheer(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbWave(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbCryOrLaugh(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbFall(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbGetUp(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbShakeOrTremble(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbNod(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbShakeHead(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbBounce(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbSpin(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbHug(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbIdleOrFloat(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbFace(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbBlink(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbLook(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbShowOrHide(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbFade(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbPop(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbShrink(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
+  void VerbSwap(const Beat& b, const Actor& a, ActorState& s, const std::string& where);
   const Actor& ActorOf(const std::string& id, const std::string& where) const;
   std::string Role(const Actor& a, const std::string& role, const std::string& verb, const std::string& where) const;
   std::optional<std::string> OptRole(const Actor& a, const std::string& role) const;

@@ -10,10 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "engine/assets/asset_data.h"
 #include "engine/skeleton/skeleton_json.h"
+#include "tools/levelgen/beats.h"
 #include "tools/levelgen/generate_all.h"
 #include "tools/levelgen/json_locate.h"
 #include "tools/levelgen/level_error.h"
@@ -346,6 +349,65 @@ TEST_F(LevelGenTest, ErrorsPointAtTheLineAndABadSourceWritesNothing) {
   ASSERT_EQ(before.size(), 2u);
   EXPECT_FALSE(GenerateAll(rigsDir, gen, {}, {out / "src/bad.json"}).ok);
   EXPECT_EQ(files(), before) << "a failed run removed or added files";
+}
+
+// The verb table of docs/level-format.md is what level authors write from: every verb it lists
+// runs for the length it gives, and the generator knows no verb it leaves out.
+TEST_F(LevelGenTest, TheVerbsAndTheirLengthsAreTheOnesTheLevelFormatLists) {
+  std::ifstream doc(SourceDir() / "docs/level-format.md");
+  ASSERT_TRUE(doc) << "docs/level-format.md";
+  std::vector<std::pair<std::string, double>> documented;
+  bool inTable = false;
+  for (std::string line; std::getline(doc, line);) {
+    if (line.rfind("| Verb |", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (!inTable || line.rfind("|---", 0) == 0) continue;
+    if (line.empty() || line[0] != '|') break;
+    std::vector<std::string> cells;
+    for (size_t at = 1, bar; (bar = line.find('|', at)) != std::string::npos; at = bar + 1) cells.push_back(line.substr(at, bar - at));
+    ASSERT_GE(cells.size(), 3u) << line;
+    std::vector<std::string> names;
+    for (size_t at = 0; (at = cells[0].find('`', at)) != std::string::npos;) {
+      const size_t close = cells[0].find('`', at + 1);
+      names.push_back(cells[0].substr(at + 1, close - at - 1));
+      at = close + 1;
+    }
+    std::vector<double> lengths;
+    std::stringstream in(cells[2]);
+    for (std::string part; std::getline(in, part, ',');) lengths.push_back(std::stod(part));
+    if (lengths.size() == 1) lengths.resize(names.size(), lengths[0]);  // one length for the whole row
+    ASSERT_EQ(names.size(), lengths.size()) << line;
+    for (size_t i = 0; i < names.size(); ++i) documented.emplace_back(names[i], lengths[i]);
+  }
+  std::vector<std::string> listed;
+  for (auto& [name, length] : documented) listed.push_back(name);
+  listed.push_back("wait");  // described with the beats, above the table
+  EXPECT_EQ(AnimationBuilder::Verbs(), listed);
+
+  // The length shows where the next beat starts: the hidden ball appears when the verb ends.
+  const std::map<std::string, std::string> beatFor = {
+      {"walk_in", "tom walk_in from left"}, {"walk_out", "tom walk_out to right"}, {"walk_to", "tom walk_to 100"},
+      {"move", "move tom to 100"},          {"face", "tom face sad"},               {"look", "tom look left"},
+      {"swap", "tom swap hair tuft"},
+  };
+  for (auto& [verb, length] : documented) {
+    SCOPED_TRACE(verb);
+    auto j = Minimal();
+    auto it = beatFor.find(verb);
+    j["steps"][0]["prologue"] = {it == beatFor.end() ? "tom " + verb : it->second, "ball show"};
+    GeneratedLevel level = gen.Generate(j, "t.json");
+    double shownAt = -1;
+    for (auto& f : level.files) {
+      if (!f.path.ends_with(".skeleton.json")) continue;
+      auto anim = nlohmann::json::parse(f.text)["animations"]["prologue_0"];
+      for (auto& [slot, timelines] : anim["slots"].items())
+        if (slot.rfind("ball.", 0) == 0)
+          for (auto& key : timelines["alpha"]) shownAt = std::max(shownAt, key[0].get<double>());
+    }
+    EXPECT_DOUBLE_EQ(shownAt, length);
+  }
 }
 
 }  // namespace
