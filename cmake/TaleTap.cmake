@@ -36,6 +36,7 @@ function(taletap_layer name)
       target_sources(${name} PRIVATE ${source})
       continue()
     endif()
+    set_property(GLOBAL APPEND PROPERTY TALETAP_LAYER_PARTS ${part})
     get_filename_component(parent ${view}/${part} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
     file(CREATE_LINK ${source} ${view}/${part} SYMBOLIC)
@@ -54,6 +55,23 @@ function(taletap_layer_link_check name)
   # No debug info: the program is never run, only linked.
   target_link_options(${name}_links_alone PRIVATE -Wl,-S)
   set_target_properties(${name}_links_alone PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layers)
+endfunction()
+
+# Every folder of engine/ or game/ holding sources must belong to a layer, or its files would
+# silently stay out of the build.
+function(taletap_check_layers top)
+  get_property(parts GLOBAL PROPERTY TALETAP_LAYER_PARTS)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${top}/*)
+  foreach(child ${children})
+    if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${child})
+      continue()
+    endif()
+    file(GLOB_RECURSE sources ${PROJECT_SOURCE_DIR}/${child}/*.cpp ${PROJECT_SOURCE_DIR}/${child}/*.h)
+    if(sources AND NOT child IN_LIST parts)
+      message(FATAL_ERROR "${child} belongs to no layer: give it one in ${top}/CMakeLists.txt "
+                          "(and a floor in tests/layering/include_layers.cpp and docs/architecture.md)")
+    endif()
+  endforeach()
 endfunction()
 
 # The whole layer under one name (engine, game), for the executables, tools, tests and benchmarks.
