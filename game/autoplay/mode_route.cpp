@@ -183,8 +183,12 @@ bool ModeRoute::PremiumHome() {
   if (_driver.IsTappable(storyPath)) {
     const bool locked = !u->isStoryUnlocked[static_cast<size_t>(std::clamp(pick->index, 0, 4))];
     if (locked) {
-      // The tap asks for its video; a story still locked after a few tries has none to give.
-      if (_unlockStory != pick->index) _unlockStory = pick->index, _unlockTries = 0;
+      // The tap asks for its video; a story still locked after a few tries, a few seconds apart so
+      // the network can load one, has none to give.
+      const double now = _app.time().unscaledTime;
+      if (_unlockStory != pick->index) _unlockStory = pick->index, _unlockTries = 0, _nextUnlockTry = now;
+      if (now < _nextUnlockTry) return false;
+      _nextUnlockTry = now + kUnlockRetrySeconds;
       if (++_unlockTries > kMaxUnlockTries) {
         if (_onStuck) _onStuck("premium story " + std::to_string(pick->index) + " stayed locked after " +
                                std::to_string(kMaxUnlockTries) + " videos");

@@ -55,6 +55,7 @@ class ModeRoute {
   static constexpr const char* kPauseHome = "GameCanvas/Pause/Card/BtnHome";
   // Tries before the route gives up on a story's video or on a drag that will not pass.
   static constexpr int kMaxUnlockTries = 4;
+  static constexpr double kUnlockRetrySeconds = 2;
   static constexpr int kMaxDragTries = 6;
 
   using Stuck = std::function<void(const std::string& why)>;
@@ -96,6 +97,7 @@ class ModeRoute {
   WeakRef<DOPDragLevel> _dragLevel;  // the level the tries were counted on
   int _unlockStory = -1;
   int _unlockTries = 0;
+  double _nextUnlockTry = 0;  // unscaled game time
 };
 
 }  // namespace tt
