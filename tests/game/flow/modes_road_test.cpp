@@ -153,7 +153,7 @@ TEST_F(ModesRoadTest, TheResultsStoryOfferOpensTheStoryByAVideoPlaysItAndComesHo
   // The story list shows it open and told to its end.
   ASSERT_TRUE(g.Tap("GameCanvas/MainScreen/Modes/BtnPremium"));
   ASSERT_TRUE(g.StepUntilTappable("GameCanvas/PremiumStories/Card/Stories/Story_0"));
-  EXPECT_FALSE(g.driver->IsVisible("GameCanvas/PremiumStories/Card/Stories/Story_0/AdsIcon"));
+  EXPECT_EQ(g.driver->Find("GameCanvas/PremiumStories/Card/Stories/Story_0/AdsIcon"), nullptr) << "open: no video badge";
   EXPECT_EQ(g.driver->GetText("GameCanvas/PremiumStories/Card/Stories/Story_0/Progress/Text"), "100 %");
   game.reset();
   EXPECT_EQ(ReadSave()->user->premiumLevels[0], storyLevels);

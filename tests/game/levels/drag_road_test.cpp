@@ -1,5 +1,6 @@
 // The drag mode as a player takes it, headless: from the main screen's drag button to the list,
-// the first drag level with its hint, a drag onto the target with a finger, the win and the next.
+// the first drag level with its hint, a drag onto the target with a finger, the win and the next
+// drag level, without the hint.
 #include <gtest/gtest.h>
 
 #include "engine/core/transform.h"
@@ -53,6 +54,19 @@ TEST_F(DragRoadTest, MainScreenToTheFirstDragLevelWonAndTheNextOne) {
   ASSERT_TRUE(g.StepUntilState(GameState::Complete, 30));
   EXPECT_EQ(DataManager::UserData()->dopLevel, 1);
   EXPECT_EQ(DataManager::UserData()->level, 8) << "the story frontier stays where it was";
+
+  // On to the next drag level, this time without the hint.
+  ASSERT_TRUE(g.Tap("GameCanvas/GameOver/Win/Card/BtnContinue", 20));
+  ASSERT_TRUE(g.StepUntil([&] {
+    GameObject* obj = LevelManager::instance() ? LevelManager::instance()->currentLevelObject.get() : nullptr;
+    DOPDragLevel* next = obj ? obj->GetComponent<DOPDragLevel>() : nullptr;
+    return next && next != level && next->isReadyToInteract;
+  }, 30, "the next drag level to be ready"));
+  GameObject* next = LevelManager::instance()->currentLevelObject.get();
+  EXPECT_EQ(next->name().find("Level_1"), 0u) << next->name();
+  Transform* nextHand = next->transform()->Find("DragTutHolder/DragTut");
+  ASSERT_NE(nextHand, nullptr);
+  EXPECT_FALSE(nextHand->gameObject()->activeInHierarchy());
 }
 
 }  // namespace
