@@ -56,11 +56,13 @@ TEST_F(DragRoadTest, MainScreenToTheFirstDragLevelWonAndTheNextOne) {
   EXPECT_EQ(DataManager::UserData()->level, 8) << "the story frontier stays where it was";
 
   // On to the next drag level, this time without the hint.
+  // Held as a live reference: the next level's component may take the old one's address.
+  WeakRef<DOPDragLevel> first(level);
   ASSERT_TRUE(g.Tap("GameCanvas/GameOver/Win/Card/BtnContinue", 20));
   ASSERT_TRUE(g.StepUntil([&] {
     GameObject* obj = LevelManager::instance() ? LevelManager::instance()->currentLevelObject.get() : nullptr;
     DOPDragLevel* next = obj ? obj->GetComponent<DOPDragLevel>() : nullptr;
-    return next && next != level && next->isReadyToInteract;
+    return next && !first && next->isReadyToInteract;
   }, 30, "the next drag level to be ready"));
   GameObject* next = LevelManager::instance()->currentLevelObject.get();
   EXPECT_EQ(next->name().find("Level_1"), 0u) << next->name();
