@@ -83,12 +83,20 @@ void HomeCharacter::Setup(GameObject* instance) {
     const Vec3 p = t->localPosition();
     t->SetLocalPosition({p.x - (lo.x + hi.x) / 2, p.y + floorY - lo.y, p.z});
   }
+  _ready = true;
+  // In the room, the room takes him through his idles; alone, he keeps to his own.
+  Transform* parent = transform()->parent();
+  Transform* roomT = parent ? parent->Find("Room") : nullptr;
+  if (auto* room = roomT ? roomT->gameObject()->GetComponent<RoomDecorManager>() : nullptr) {
+    _room = room;
+    room->SetHomeAnim(anim);
+    return;
+  }
   anim->AnimationState()->Complete.Subscribe(this, [this](TrackEntry&) {
     // One loop done: now and then the other idle, for a little life.
     if (_current == "home1" && ++_loops >= loopsBeforeSwitch) PlayIdle("home2");
     else if (_current == "home2") PlayIdle("home1");
   });
-  _ready = true;
   PlayIdle("home1");
 }
 
@@ -104,7 +112,9 @@ void HomeCharacter::PlayIdle(const std::string& name) {
 }
 
 void HomeCharacter::OnChangeHomeAnim(const EventParam&) {
-  if (_ready) PlayIdle(_current == "home1" ? "home2" : "home1");
+  if (!_ready) return;
+  if (_room) _room->PlayNextIdle();
+  else PlayIdle(_current == "home1" ? "home2" : "home1");
 }
 
 void BuildIdleScene(Scene&) {

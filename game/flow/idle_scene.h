@@ -5,11 +5,13 @@
 
 #include "engine/assets/asset_handle.h"
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 
 namespace tt {
 
 class Scene;
 class EventParam;
+class RoomDecorManager;
 
 class HomeCharacter : public Component {
  public:
@@ -37,6 +39,7 @@ class HomeCharacter : public Component {
   void Setup(GameObject* instance);
   void PlayIdle(const std::string& name);
   void OnChangeHomeAnim(const EventParam& data);
+  WeakRef<RoomDecorManager> _room;  // drives the idles when he stands in the room
 
   AssetHandle _handle;
   bool _ready = false;

@@ -11,24 +11,26 @@
 #include "engine/render/pixel_image.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/screen.h"
 #include "engine/render/texture.h"
+#include "engine/skeleton/skeleton_animation.h"
 #include "game/bus/game_state_manager.h"
 
 namespace tt {
 
 namespace {
 
-// The portrait view is 10.8 × 19.2 units around the origin; a little wider for taller phones.
-constexpr float kTop = 9.6f;
-constexpr float kBottom = -9.6f;
+// The portrait view is 10.8 × 19.2 units around the origin; the pictures reach a little past its
+// sides, and as far up and down as a taller screen shows.
+constexpr float kHalfHeight = 9.6f;
 constexpr float kWidth = 12.f;
 constexpr float kFloorTop = -3.6f;
 
-struct Slot {
+struct RoomSlot {
   const char* name;
   int order;  // back to front; the home character draws over all of them
 };
-constexpr std::array<Slot, 8> kSlots{{{"Wall", -100},
+constexpr std::array<RoomSlot, 8> kSlots{{{"Wall", -100},
                                       {"Window", -95},
                                       {"Floor", -98},
                                       {"Ceilling", -96},
@@ -48,21 +50,24 @@ bool RoomDecorManager::LampHangs(const Sprite& sprite) {
 
 namespace {
 
-// Where a picture of kind goes, by its size in units: its centre and scale.
-void Place(DecorKind kind, Transform* t, Vec2 size, bool hangs) {
+// Where a picture of kind goes, by its size in units: its centre and scale. halfHeight is how
+// far the view reaches above and below the middle (the camera's rest position).
+void Place(DecorKind kind, Transform* t, Vec2 size, bool hangs, float halfHeight) {
+  const float top = std::max(kHalfHeight, halfHeight);
+  const float bottom = -top;
   float s = 1;
   Vec2 c{0, 0};
   switch (kind) {
     case DecorKind::Wall:
-      s = std::max(kWidth / size.x, (kTop - kFloorTop) / size.y);
+      s = std::max(kWidth / size.x, (top - kFloorTop) / size.y);
       c = {0, kFloorTop + size.y * s / 2};
       break;
     case DecorKind::Ceilling:
       s = kWidth / size.x;
-      c = {0, kTop - size.y * s / 2};
+      c = {0, top - size.y * s / 2};
       break;
     case DecorKind::Floor:
-      s = std::max(kWidth / size.x, (kFloorTop - kBottom) / size.y);
+      s = std::max(kWidth / size.x, (kFloorTop - bottom) / size.y);
       c = {0, kFloorTop - size.y * s / 2};
       break;
     case DecorKind::Window: c = {-2.4f, 2.6f}; break;
@@ -90,7 +95,7 @@ std::shared_ptr<Sprite> RoomDecorManager::RoomSprite(const ItemData& item) {
 
 void RoomDecorManager::Build() {
   for (DecorKind kind : kDecorKinds) {
-    const Slot& slot = kSlots[static_cast<int>(kind)];
+    const RoomSlot& slot = kSlots[static_cast<int>(kind)];
     auto* r = GameObject::Create(slot.name, transform())->AddComponent<SpriteRenderer>();
     r->SetSortingOrder(slot.order);
     images[static_cast<int>(kind)] = r;
@@ -98,6 +103,7 @@ void RoomDecorManager::Build() {
 }
 
 void RoomDecorManager::OnEnable() {
+  FitRoom();
   GameStateManager::OnStateChanged().Subscribe(this, [this](GameState current, GameState last, const EventParam&) {
     if (!roomCam) return;
     Transform* cam = roomCam->transform();
@@ -111,6 +117,7 @@ void RoomDecorManager::OnEnable() {
       BaseAsset<T>::OnChanged().Subscribe(this, [this, kind](T* item, std::vector<T*>) { Apply(kind, item); });
     });
   }
+  _cycle = StartSequence(IdleCycle());
 }
 
 void RoomDecorManager::OnDisable() {
@@ -121,6 +128,7 @@ void RoomDecorManager::OnDisable() {
       BaseAsset<T>::OnChanged().UnsubscribeAll(this);
     });
   Tweens::Kill(this);
+  if (_cycle.IsRunning()) StopSequence(_cycle);
 }
 
 void RoomDecorManager::Apply(DecorKind kind, ItemData* item) {
@@ -130,7 +138,42 @@ void RoomDecorManager::Apply(DecorKind kind, ItemData* item) {
   std::shared_ptr<Sprite> sprite = item ? RoomSprite(*item) : nullptr;
   if (item && !sprite) Log::Warning(std::string("[RoomDecorManager] no picture for ") + item->id.value_or("?"));
   r->SetSprite(sprite);
-  if (sprite) Place(kind, r->transform(), sprite->size(), kind == DecorKind::Lamp && LampHangs(*sprite));
+  if (sprite) Place(kind, r->transform(), sprite->size(), kind == DecorKind::Lamp && LampHangs(*sprite), _halfHeight);
+}
+
+float RoomDecorManager::FitSize(float screenWidth, float screenHeight) {
+  if (screenWidth <= 0 || screenHeight <= 0) return kHalfHeight;
+  return kRoomWidth * screenHeight / screenWidth * 0.5f;
+}
+
+void RoomDecorManager::FitRoom() {
+  _halfHeight = FitSize(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  if (roomCam) roomCam->SetOrthographicSize(_halfHeight);
+}
+
+void RoomDecorManager::SetHomeAnim(SkeletonAnimation* anim) {
+  homeAnim = anim;
+  if (_cycle.IsRunning()) {
+    StopSequence(_cycle);
+    _cycle = StartSequence(IdleCycle());
+  }
+}
+
+bool RoomDecorManager::PlayNextIdle() {
+  if (!homeAnim || !homeAnim->AnimationState()) return false;
+  const int i = ((currentAnimIndex % 3) + 3) % 3;
+  if (!homeAnim->AnimationState()->SetAnimation(0, listAnimName[static_cast<size_t>(i)], true))
+    Log::Warning("[RoomDecorManager] no animation " + listAnimName[static_cast<size_t>(i)]);
+  currentAnimIndex = (i + 1) % 3;
+  return true;
+}
+
+Sequence RoomDecorManager::IdleCycle() {
+  // The next idle at once, then another every so often.
+  while (true) {
+    PlayNextIdle();
+    co_await WaitSeconds{timeBetweenIdles};
+  }
 }
 
 }  // namespace tt

@@ -8,6 +8,9 @@
 #include "engine/render/screenshot_recorder.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "engine/skeleton/skeleton_json.h"
+#include "tests/engine/assets/asset_test_util.h"
 #include "game/meta/ui_popup_skin.h"
 #include "game/meta/ui_skin_child.h"
 #include "tests/game/screens/screens_fixture.h"
@@ -87,6 +90,40 @@ TEST_F(RoomTest, TheCameraMovesDownForTheShopAndBackOnlyFromIt) {
   GameStateManager::Idle();
   Run(1);
   EXPECT_NEAR(cam->transform()->localPosition().y, 1, 1e-3);
+}
+
+TEST(RoomFit, TheCameraShowsTheRoomsWidthOnEveryScreenShape) {
+  struct Case {
+    float w, h, size;
+  };
+  // Portrait 9:16, a taller phone, a tablet, and a screen with no size yet.
+  for (Case c : {Case{1080, 1920, 9.6f}, {1080, 2340, 11.7f}, {1536, 2048, 7.2f}, {0, 0, 9.6f}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    EXPECT_NEAR(RoomDecorManager::FitSize(c.w, c.h), c.size, 1e-4);
+  }
+}
+
+TEST_F(RoomTest, TheCharacterGoesThroughItsThreeIdlesOneEveryTwentySeconds) {
+  auto data = SkeletonJson::ReadString(test::TinySkeleton({"home1", "home2", "hug"}).dump(), "pup.skeleton.json");
+  auto* anim = GameObject::Create("Pup")->AddComponent<SkeletonAnimation>();
+  anim->SetSkeletonData(data);
+  auto playing = [anim] {
+    auto t = anim->AnimationState()->GetCurrent(0);
+    return t && t->animation() ? t->animation()->name() : std::string("<none>");
+  };
+  room->SetHomeAnim(anim);
+  std::vector<std::string> seen{playing()};
+  for (int i = 0; i < 4; ++i) {
+    Run(room->timeBetweenIdles - 0.5);
+    EXPECT_EQ(playing(), seen.back()) << "changed before its time";
+    Run(0.6);
+    seen.push_back(playing());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"home1", "home2", "hug", "home1", "home2"}));
+  // The index is the room's: it carries on after the room is away and back.
+  room->gameObject()->SetActive(false);
+  room->gameObject()->SetActive(true);
+  EXPECT_EQ(playing(), "hug");
 }
 
 class RoomPictures : public RoomTest {
