@@ -38,8 +38,9 @@ const PremiumStory* Story(const PremiumStoryAsset& stories, int32_t index) {
 
 std::vector<std::string> RepairProgress(UserData& u, const DOPLevelAsset* dops, const PremiumStoryAsset* stories) {
   Repairs r;
-  // A replay is of a level below the frontier; anything else is not a replay.
-  if (u.selectedLevel != -1 && (u.selectedLevel < 0 || u.selectedLevel >= u.level)) r.Set(u.selectedLevel, -1, "replayed level");
+  // A main-list replay ends when the player leaves the game, as it does when they leave through the
+  // pause: the main screen offers the frontier it shows, not a level replayed last time.
+  if (u.selectedLevel != -1) r.Set(u.selectedLevel, -1, "replayed level");
 
   if (dops && !dops->allDopLevels.empty()) {
     const int32_t last = static_cast<int32_t>(dops->allDopLevels.size()) - 1;

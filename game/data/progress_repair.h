@@ -3,7 +3,8 @@
 // a story's progress past its catalog, a story index the record or the catalog cannot hold, and
 // replay or story selections that cannot be played (left over from a quit or edited). Each is put
 // back into range with a log line, so no screen indexes past an array or starts a level that is not
-// there. Values that still make sense (a story left half-way, to go on with) are kept.
+// there. A main-list replay left from the last run ends, as leaving through the pause ends it. A
+// story left half-way is kept, to go on with.
 #include <string>
 #include <vector>
 

@@ -37,11 +37,11 @@ TEST_F(ProgressRepairTest, ValuesPastTheCatalogsOrLeftFromAQuitAreRepaired) {
   };
   const Case cases[] = {
       {"a sound save", [](UserData& u) {
-         u.level = 6, u.selectedLevel = 2, u.dopLevel = 3, u.selectedDopLevel = 1;
+         u.level = 6, u.dopLevel = 3, u.selectedDopLevel = 1;
          u.isStoryUnlocked[0] = true, u.premiumLevels[0] = 2, u.currentStory = 0, u.selectedStory = 0;
          u.selectedPremiumLevel = 2, u.isInPremiumProgress = true;
        }, [](const UserData& u) {
-         EXPECT_EQ(u.selectedLevel, 2);
+         EXPECT_EQ(u.selectedDopLevel, 1);
          EXPECT_EQ(u.selectedStory, 0) << "a story left half-way goes on";
          EXPECT_EQ(u.selectedPremiumLevel, 2);
          EXPECT_TRUE(u.isInPremiumProgress);
@@ -51,6 +51,8 @@ TEST_F(ProgressRepairTest, ValuesPastTheCatalogsOrLeftFromAQuitAreRepaired) {
       {"drag replay at or past the frontier", [](UserData& u) { u.dopLevel = 2, u.selectedDopLevel = 2; },
        [](const UserData& u) { EXPECT_EQ(u.selectedDopLevel, -1); }, 1},
       {"main replay past the frontier", [](UserData& u) { u.level = 3, u.selectedLevel = 9; },
+       [](const UserData& u) { EXPECT_EQ(u.selectedLevel, -1); }, 1},
+      {"main replay left from the last run", [](UserData& u) { u.level = 6, u.selectedLevel = 2; },
        [](const UserData& u) { EXPECT_EQ(u.selectedLevel, -1); }, 1},
       {"story progress past its levels and below zero", [](UserData& u) { u.premiumLevels[0] = 99, u.premiumLevels[1] = -4; },
        [](const UserData& u) {
