@@ -293,6 +293,40 @@ std::string ReadAll(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Saves the save fuzzer found that still read: odd shapes and layouts (shared strings, other
+// capacities, members out of order...). Both readers give the same record where the direct one
+// takes a file, and both writers the same bytes for every record read.
+TEST_F(GameDataCodecTest, FuzzerFoundSavesReadAndWriteTheSameBothWays) {
+  const char* folder = std::getenv("TALETAP_SAVE_CORPUS");
+  const char* source = std::getenv("TALETAP_SOURCE_DIR");
+  ASSERT_TRUE(folder || source) << "the test runs with TALETAP_SOURCE_DIR set";
+  const fs::path saves = folder ? fs::path(folder) : fs::path(source) / "tests/game/data/saves";
+  int direct = 0, viaGraph = 0;
+  for (const auto& entry : fs::directory_iterator(saves)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string text = ReadAll(entry.path());
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    std::string error;
+    auto fromGraph = GameDataCodec::DecodeViaGraph(bytes, error);
+    ASSERT_TRUE(fromGraph) << error;
+    auto fast = GameDataDirectCodec::Decode(bytes, GameDataCodec::Limits());
+    if (fast) {
+      ++direct;
+      EXPECT_EQ(GameDataJson::ToJson(*fast).dump(), GameDataJson::ToJson(*fromGraph).dump());
+    } else {
+      ++viaGraph;
+    }
+    if (folder) std::printf("%s %s\n", fast ? "direct" : "graph", entry.path().filename().c_str());
+    std::vector<uint8_t> a, b;
+    if (!GameDataCodec::EncodeViaGraph(*fromGraph, a, error)) continue;  // past a limit once strings are unshared
+    ASSERT_TRUE(GameDataDirectCodec::Encode(*fromGraph, GameDataCodec::Limits(), b));
+    EXPECT_EQ(a, b);
+  }
+  // The fixture holds both kinds.
+  EXPECT_GT(direct, 0);
+  EXPECT_GT(viaGraph, 0);
+}
+
 TEST_F(GameDataCodecTest, BytesAreThoseOfMonosBinaryFormatter) {
   const std::string peer = TALETAP_NRBF_PEER, mono = TALETAP_MONO;
   if (peer.empty() || mono.empty() || !fs::exists(peer)) GTEST_SKIP() << "mono or the peer program is not built";
