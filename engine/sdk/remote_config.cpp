@@ -79,8 +79,13 @@ void LoadCache(RemoteConfigStatics& s) {
     Log::Error("[RemoteConfig] cache " + file.string() + " is damaged; built-in values stay");
     return;
   }
-  s.fetchTimeMs = j.value("fetch_time_ms", uint64_t(0));
-  s.lastAttemptMs = j.value("last_attempt_ms", uint64_t(0));
+  // A time of another type is damage too: it reads as never, where a typed read would throw.
+  auto ms = [&j](const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_number_unsigned() ? it->get<uint64_t>() : uint64_t(0);
+  };
+  s.fetchTimeMs = ms("fetch_time_ms");
+  s.lastAttemptMs = ms("last_attempt_ms");
   if (j.contains("fetched")) s.fetched = ReadValueMap(j["fetched"]);
   if (j.contains("active")) s.active = ReadValueMap(j["active"]);
   s.info.fetchTimeMs = s.fetchTimeMs;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/sdk/remote_config.h"
+#include "tests/engine/core/test_app.h"
 
 namespace tt {
 namespace {
@@ -24,6 +27,17 @@ TEST(RemoteConfigTemplate, FieldsOfTheWrongTypeRefuseTheirParameterOnly) {
   EXPECT_EQ(refused[0], "inAppIsText: useInAppDefault is not true or false");
   EXPECT_EQ(refused[1], "typeIsNumber: the valueType is not a text");
   EXPECT_EQ(refused[2], "typeIsObject: the valueType is not a text");
+}
+
+// The cache is the game's own file, but a damaged one must not stop the game at start: times of
+// another type read as never fetched, and the values beside them still count.
+using RemoteConfigCacheTest = test::AppTest;
+
+TEST_F(RemoteConfigCacheTest, ACachedTemplateWithTimesOfAnotherTypeReadsAsNeverFetched) {
+  std::ofstream(app.dataDir() / "remote_config.json")
+      << R"({"fetch_time_ms": "yesterday", "last_attempt_ms": -5, "fetched": {}, "active": {"b": "2"}})";
+  EXPECT_EQ(RemoteConfig::Info().fetchTimeMs, 0u);
+  EXPECT_EQ(RemoteConfig::GetValue("b").text, "2");
 }
 
 }  // namespace
