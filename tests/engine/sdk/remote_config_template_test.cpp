@@ -13,7 +13,6 @@ namespace {
 TEST(RemoteConfigTemplate, FieldsOfTheWrongTypeRefuseTheirParameterOnly) {
   const std::string body = R"({"parameters": {
     "kept": {"defaultValue": {"value": "20"}, "valueType": "NUMBER"},
-    "typeIsObject": {"defaultValue": {"value": "1"}, "valueType": {"value": "1.5"}},
     "typeIsNumber": {"defaultValue": {"value": "1"}, "valueType": 3},
     "inAppIsText": {"defaultValue": {"useInAppDefault": "yes", "value": "2"}},
     "inAppTrue": {"defaultValue": {"useInAppDefault": true}},
@@ -23,14 +22,27 @@ TEST(RemoteConfigTemplate, FieldsOfTheWrongTypeRefuseTheirParameterOnly) {
   const auto values = RemoteConfig::ParseTemplate(body, error, refused);
   ASSERT_TRUE(values) << error;
   EXPECT_EQ(*values, (std::map<std::string, std::string>{{"kept", "20"}, {"inAppFalse", "on"}}));
-  ASSERT_EQ(refused.size(), 3u);
-  EXPECT_EQ(refused[0], "inAppIsText: useInAppDefault is not true or false");
-  EXPECT_EQ(refused[1], "typeIsNumber: the valueType is not a text");
-  EXPECT_EQ(refused[2], "typeIsObject: the valueType is not a text");
+  EXPECT_EQ(refused, (std::vector<std::string>{"inAppIsText: useInAppDefault is not true or false",
+                                                "typeIsNumber: the valueType is not a text"}));
 }
 
 // The cache is the game's own file, but a damaged one must not stop the game at start: times of
 // another type read as never fetched, and the values beside them still count.
+// The fuzzer's find, as it was: the rest of the template is kept.
+TEST(RemoteConfigTemplate, TheFuzzersTemplateKeepsItsGoodParameters) {
+  const std::string body = R"({"parameters": {
+  "timePlayToShowAd": {"defaultValue": {"value": "20"}, "valueType": "NUMBER"},
+  "timeToWaitOpenAd": {"defaultValue": {"value": "-1"}, "valueType": "NUMBER"},
+  "minLevelToShowInter": {"defaultValue": {"value": "0"}, "valueType": {"value": "1.5"}}
+}, "version": {"versionNumber": "12"}})";
+  std::string error;
+  std::vector<std::string> refused;
+  const auto values = RemoteConfig::ParseTemplate(body, error, refused);
+  ASSERT_TRUE(values) << error;
+  EXPECT_EQ(*values, (std::map<std::string, std::string>{{"timePlayToShowAd", "20"}, {"timeToWaitOpenAd", "-1"}}));
+  EXPECT_EQ(refused, std::vector<std::string>{"minLevelToShowInter: the valueType is not a text"});
+}
+
 using RemoteConfigCacheTest = test::AppTest;
 
 TEST_F(RemoteConfigCacheTest, ACachedTemplateWithTimesOfAnotherTypeReadsAsNeverFetched) {
