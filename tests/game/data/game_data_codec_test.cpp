@@ -293,9 +293,9 @@ std::string ReadAll(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Saves the save fuzzer found that still read: odd shapes and layouts (shared strings, other
-// capacities, members out of order...). Both readers give the same record where the direct one
-// takes a file, and both writers the same bytes for every record read.
+// Saves the save fuzzer found that still read (odd shapes and layouts), and two Mono wrote in
+// layouts of its own (equal strings shared, lists of another capacity). Both readers give the same
+// record where the direct one takes a file, and both writers the same bytes for every record read.
 TEST_F(GameDataCodecTest, FuzzerFoundSavesReadAndWriteTheSameBothWays) {
   const char* folder = std::getenv("TALETAP_SAVE_CORPUS");
   const char* source = std::getenv("TALETAP_SOURCE_DIR");
