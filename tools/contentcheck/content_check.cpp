@@ -380,6 +380,10 @@ void ContentCheck::CheckWheel() {
       Fault(file, at + "/rewardAmount", "a coin reward needs an amount above 0");
     RequireAsset(r, "rewardSpriteIcon", "texture", file, at);
   };
+  // The count-down shows minutes and seconds only.
+  const auto* cooldown = Field(doc, "timeBetweenTwoFreeSpinInSeconds");
+  if (!cooldown || !cooldown->is_number_integer() || cooldown->get<long long>() < 1 || cooldown->get<long long>() > 3599)
+    Fault(file, "timeBetweenTwoFreeSpinInSeconds", "the free-spin wait is 1 to 3599 seconds");
   const auto* wedges = Field(doc, "luckySpinRewards");
   if (!wedges || !wedges->is_array() || wedges->size() != 8) {
     Fault(file, "luckySpinRewards", "the wheel has eight wedges");

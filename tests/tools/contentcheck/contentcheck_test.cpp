@@ -65,7 +65,8 @@ struct Tree {
     for (int i = 0; i < 3; ++i)
       boxes.push_back({{"index", i}, {"spinTimeRequiredToGetThisGift", 3 * (i + 1)}, {"rewardsTypes", i ? "Lamp" : "Coins"},
                        {"rewardAmount", i ? 0 : 200}, {"rewardSpriteIcon", "icons/coin"}});
-    files["content/wheel/lucky_spin.json"] = {{"luckySpinRewards", wedges}, {"giftBoxRewards", boxes}};
+    files["content/wheel/lucky_spin.json"] = {
+        {"timeBetweenTwoFreeSpinInSeconds", 1800}, {"luckySpinRewards", wedges}, {"giftBoxRewards", boxes}};
     files["content/lang/en-UK.json"] = {{"items", {{{"key", "base_Level"}, {"value", "Level {0}"}}, {{"key", "On"}, {"value", "On"}}}}};
     files["content/lang/de-DE.json"] = {{"items", {{{"key", "base_Level"}, {"value", "Level {0}"}}, {{"key", "On"}, {"value", "An"}}}}};
 
@@ -179,6 +180,8 @@ TEST_F(ContentCheckTest, EachFaultNamesItsFileAndEntry) {
        "content/catalogs/walls.json", "items[1]/itemObject", "no asset 'decor/wall/1'"},
       {"wheel of seven wedges", [](Tree& t) { t.files["content/wheel/lucky_spin.json"]["luckySpinRewards"].erase(7); },
        "content/wheel/lucky_spin.json", "luckySpinRewards", "eight wedges"},
+      {"free spin every hour or more", [](Tree& t) { t.files["content/wheel/lucky_spin.json"]["timeBetweenTwoFreeSpinInSeconds"] = 3600; },
+       "content/wheel/lucky_spin.json", "timeBetweenTwoFreeSpinInSeconds", "1 to 3599"},
       {"coin wedge of nothing", [](Tree& t) { t.files["content/wheel/lucky_spin.json"]["luckySpinRewards"][0]["rewardAmount"] = 0; },
        "content/wheel/lucky_spin.json", "luckySpinRewards[0]/rewardAmount", "amount above 0"},
       {"gift box of a kind boxes cannot show", [](Tree& t) { t.files["content/wheel/lucky_spin.json"]["giftBoxRewards"][1]["rewardsTypes"] = "Chair"; },
