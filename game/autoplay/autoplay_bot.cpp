@@ -151,7 +151,7 @@ bool AutoplayBot::Decide() {
     case GameState::Pause: return _route.InPause();
     case GameState::Complete: return HandleWin();
     // The shop tutorial leads here after a win; the bot does not shop, it goes back to play.
-    case GameState::InShop: return TapIfTappable(kShopBack);
+    case GameState::InShop: return _spend.TapShopHint() || TapIfTappable(kShopBack);
     case GameState::GameOver:
       if (_levelsDone >= _options.levels) return false;
       return TapIfTappable(kRestart);

@@ -99,6 +99,20 @@ std::string SpendRoute::CellButton(int tab, const ItemData* item, const char* bu
   return {};
 }
 
+bool SpendRoute::TapShopHint() {
+  UIPopupSkin* shop = UIPopupSkin::instance();
+  ItemData* item = shop ? shop->hintItem() : nullptr;
+  if (!item || !Shown(shop->anim.get())) return false;
+  // The hint lifts the button over its cover.
+  if (!TapIfTappable(kShopHintButton)) return false;
+  Log::Info(std::string(kTag) + "shop: the hint's " + item->id.value_or("?"));
+  if (_pending && !_target) {
+    _target = item;
+    _action = "the hint";
+  }
+  return true;
+}
+
 bool SpendRoute::InShop() {
   UIPopupSkin* shop = UIPopupSkin::instance();
   // Wait for the shop to be in and its cells filled.
@@ -106,6 +120,7 @@ bool SpendRoute::InShop() {
   UserData* user = DataManager::UserData();
   if (!user) return false;
 
+  if (shop->hintItem()) return TapShopHint();
   // The last tap's outcome: an item owned now counts, and is put in the room if it is not yet.
   if (_target) {
     const ItemData* item = _target;

@@ -30,6 +30,7 @@ class SpendRoute {
   static constexpr const char* kShopBack = "GameCanvas/Shop/Card/BtnBack";
   static constexpr const char* kShopTab = "GameCanvas/Shop/Card/Tabs/Tab";       // + tab
   static constexpr const char* kShopScroll = "GameCanvas/Shop/Card/Scroll";      // + tab + /Viewport/Content/<cell>
+  static constexpr const char* kShopHintButton = "GameCanvas/Shop/HintCover/BtnGold";
   static constexpr const char* kWheelSpin = "GameCanvas/LuckySpin/Buttons/BtnSpin";
   static constexpr const char* kWheelBack = "GameCanvas/LuckySpin/BtnBack";
   static constexpr const char* kRewardClaim = "GameCanvas/RewardPopup/Card/BtnClaim";
@@ -42,6 +43,8 @@ class SpendRoute {
   bool busy() const { return _pending; }
   // One tap on the way through the shop and the wheel; false when it has nothing to do now.
   bool Decide(GameState state);
+  // The shop's first-visit hint holds the player until its wall is bought: the bot buys it.
+  bool TapShopHint();
   // Whether the state is the route's alone (the bot makes no moves of its own there).
   bool Owns(GameState state) const;
 

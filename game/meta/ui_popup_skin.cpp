@@ -1,9 +1,15 @@
 #include "game/meta/ui_popup_skin.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/tween.h"
 #include "engine/ui/button.h"
+#include "engine/render/render_types.h"
 #include "engine/ui/image.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_mask_2d.h"
@@ -119,6 +125,13 @@ UIPopupSkin* UIPopupSkin::Create(Transform& canvas) {
   UIBuilder::Place(static_cast<RectTransform*>(icon->transform()), {0, 0.5f}, {0, 0.5f}, {30, 0});
   Image* coin = Icon("Coin", face, "icons/coin", {64, 64});
   UIBuilder::Place(static_cast<RectTransform*>(coin->transform()), {1, 0.5f}, {1, 0.5f}, {-30, 0});
+  // The hint's cover dims the whole shop; the button it points at (and the hand) are lifted
+  // above it while it shows.
+  RectTransform* cover = UIBuilder::CreateStretched("HintCover", root);
+  Image* coverImg = UIBuilder::RoundedImage("Dim", cover, {0, 0}, Theme::Overlay, 0);
+  static_cast<RectTransform*>(coverImg->transform())->Stretch();
+  cover->gameObject()->SetActive(false);
+  shop->imgCoverRectTf = cover;
   shop->coinGetWatchAVideoButton = video;
   shop->coinGetWatchAVideoStatus = UIBuilder::ButtonLabel(video);
   return shop;
@@ -170,12 +183,15 @@ void UIPopupSkin::Hide() {
     if (previewed && previewed->id != equipped->id) walls->SetChanged(equipped);
   }
   _currentSkinData = nullptr;
+  if (_hintItem) OnDecorTutorialComplete({});
   anim->Hide();
 }
 
 void UIPopupSkin::Ins_BtnBack() {
   // Not while the shop is still coming in: the screens it replaced are still on their way out.
   if (!anim || anim->Status() != UIAnimStatus::IsShow) return;
+  // The hint holds the shop until its wall is bought (the back key too).
+  if (_hintItem) return;
   // Leaving the state closes the shop, and the previewed wall is dropped then too: the room must
   // never keep showing a wall that is not owned.
   if (GameStateManager::CurrentState() == GameState::InShop) GameStateManager::Idle();
@@ -246,8 +262,122 @@ Sequence UIPopupSkin::FillSequence() {
       cell->FillData(item);
       co_await WaitFrame{};
     }
+    // The walls are in: the hint can point at one before the other tabs are ready.
+    if (kind == DecorKind::Wall) MaybeShowHint();
   }
   _filled = true;
+}
+
+void UIPopupSkin::MaybeShowHint() {
+  UserData* user = DataManager::UserData();
+  if (_hintItem || !user || user->level != kHintLevel || GameStateManager::CurrentState() != GameState::InShop) return;
+  const std::vector<UISkinChild*>& walls = _cells[static_cast<int>(DecorKind::Wall)];
+  // Only before the first wall is had: the hint is about buying one.
+  for (UISkinChild* c : walls)
+    if (c->item() && c->item()->index != 0 && c->item()->isUnlocked) return;
+  UISkinChild* target = nullptr;
+  for (UISkinChild* c : walls) {
+    ItemData* item = c->item();
+    if (item && item->index != 0 && item->_unlockType == UnlockType::Gold && item->_unlockPrice <= CoinManager::totalCoin()) {
+      target = c;
+      break;
+    }
+  }
+  if (!target) {
+    // A short wall catalog or too few coins: the player is never held in the shop without a way on.
+    Log::Info("[UIPopupSkin] no wall to point the shop hint at; no hint");
+    return;
+  }
+  _hintItem = target->item();
+  buyTutorialBtn = target->coinBtn();
+  ChangeTab(0);
+  if (shopScrollView[0]) {
+    shopScrollView[0]->SetNormalizedPosition({0, 1});
+    shopScrollView[0]->vertical = false;
+  }
+  if (btnBack) btnBack->SetInteractable(false);
+  for (UISkinChild* c : walls)
+    if (c != target) {
+      if (Button* b = c->coinBtn()) b->SetInteractable(false);
+      if (Button* b = c->adsBtn()) b->SetInteractable(false);
+    }
+  if (imgCoverRectTf) {
+    imgCoverRectTf->gameObject()->SetActive(true);
+    imgCoverRectTf->SetAsLastSibling();
+  }
+  // The cells are laid out by now (the wall tab filled a frame at a time).
+  Lift(buyTutorialBtn->transform());
+  if (GameObject* hand = target->handTut()) {
+    hand->SetActive(true);
+    Lift(hand->transform());
+  }
+}
+
+void UIPopupSkin::Lift(Transform* t) {
+  RectTransform* cover = imgCoverRectTf.get();
+  auto* rt = dynamic_cast<RectTransform*>(t);
+  if (!cover || !rt) return;
+  Lifted l;
+  l.obj = rt;
+  l.parent = rt->parent();
+  l.sibling = rt->GetSiblingIndex();
+  l.anchorMin = rt->anchorMin();
+  l.anchorMax = rt->anchorMax();
+  l.pivot = rt->pivot();
+  l.position = rt->anchoredPosition();
+  l.size = rt->sizeDelta();
+  Vec3 corners[4];
+  rt->GetWorldCorners(corners);
+  const Vec3 mid = (corners[0] + corners[2]) * 0.5f;
+  const Vec2 size = rt->rect().width > 0 ? Vec2{rt->rect().width, rt->rect().height} : l.size;
+  rt->SetParent(cover, false);
+  rt->SetAnchorMin({0.5f, 0.5f});
+  rt->SetAnchorMax({0.5f, 0.5f});
+  rt->SetPivot({0.5f, 0.5f});
+  rt->SetSizeDelta(size);
+  const Vec3 local = cover->InverseTransformPoint(mid);
+  rt->SetAnchoredPosition({local.x, local.y});
+  _lifted.push_back(l);
+}
+
+void UIPopupSkin::PutBack() {
+  for (auto it = _lifted.rbegin(); it != _lifted.rend(); ++it) {
+    RectTransform* rt = it->obj.get();
+    if (!rt || !it->parent) continue;
+    rt->SetParent(it->parent.get(), false);
+    rt->SetSiblingIndex(it->sibling);
+    rt->SetAnchorMin(it->anchorMin);
+    rt->SetAnchorMax(it->anchorMax);
+    rt->SetPivot(it->pivot);
+    rt->SetSizeDelta(it->size);
+    rt->SetAnchoredPosition(it->position);
+  }
+  _lifted.clear();
+}
+
+void UIPopupSkin::Update() {
+  if (!_hintItem) return;
+  // The first wall is bought: the hint has done its work.
+  if (_hintItem->isUnlocked) {
+    EventDispatcherExtension::PostEvent(this, EventID::OnDecorTutorialComplete);
+    return;
+  }
+  // Once a second the button draws the eye.
+  if (Button* b = buyTutorialBtn.get(); b && Time::unscaledTime() >= _nextHighlight) {
+    _nextHighlight = Time::unscaledTime() + 1;
+    DOPunchScale(b->transform(), {0.12f, 0.12f, 0}, 0.4f).SetTarget(this).SetUpdate(true);
+  }
+}
+
+void UIPopupSkin::EndHint() {
+  if (_hintItem)
+    for (UISkinChild* c : _cells[static_cast<int>(DecorKind::Wall)])
+      if (c->item() == _hintItem && c->handTut()) c->handTut()->SetActive(false);
+  _hintItem = nullptr;
+  if (Button* b = buyTutorialBtn.get()) b->transform()->SetLocalScale({1, 1, 1});
+  PutBack();
+  buyTutorialBtn = nullptr;
+  if (imgCoverRectTf) imgCoverRectTf->gameObject()->SetActive(false);
 }
 
 void UIPopupSkin::OnDecorTutorialComplete(const EventParam&) {
@@ -257,6 +387,7 @@ void UIPopupSkin::OnDecorTutorialComplete(const EventParam&) {
     if (Button* b = c->adsBtn()) b->SetInteractable(true);
   }
   if (shopScrollView[0]) shopScrollView[0]->vertical = true;
+  EndHint();
 }
 
 }  // namespace tt

@@ -211,3 +211,69 @@ TEST_F(ShopPictures, EachTabShowsItsOwnItems) {
 
 }  // namespace
 }  // namespace tt
+
+namespace tt {
+namespace {
+
+// The shop hint of the first visit at level 4: everything dims but the buy button of a wall the
+// player can afford, and the shop is held until it is bought.
+TEST_F(ShopTest, TheFirstVisitsHintHoldsTheShopUntilItsWallIsBought) {
+  user().level = UIPopupSkin::kHintLevel;
+  user().coin = 1000;
+  Open();
+  ItemData* wall = shop->hintItem();
+  ASSERT_TRUE(wall);
+  EXPECT_EQ(wall, Item(DecorKind::Wall, 1));
+  EXPECT_TRUE(Shown("Canvas/Shop/HintCover"));
+  EXPECT_FALSE(driver->IsTappable("Canvas/Shop/Card/BtnBack")) << "the cover lets nothing else be tapped";
+  EXPECT_FALSE(shop->btnBack->interactable());
+  EXPECT_FALSE(Cell(DecorKind::Wall, 2)->coinBtn()->interactable());
+  shop->Ins_BtnBack();
+  Run(0.5);
+  EXPECT_EQ(GameStateManager::CurrentState(), GameState::InShop);
+
+  Tap("Canvas/Shop/HintCover/BtnGold");
+  Run(0.3);
+  EXPECT_TRUE(wall->isUnlocked);
+  EXPECT_EQ(user().coin, 1000 - wall->_unlockPrice);
+  EXPECT_EQ(shop->hintItem(), nullptr);
+  EXPECT_FALSE(Shown("Canvas/Shop/HintCover"));
+  EXPECT_TRUE(shop->btnBack->interactable());
+  EXPECT_TRUE(Cell(DecorKind::Wall, 2)->coinBtn()->interactable());
+  EXPECT_EQ(Cell(DecorKind::Wall, 1)->coinBtn()->transform()->parent(), Cell(DecorKind::Wall, 1)->transform())
+      << "the button went back into its cell";
+  // Bought once, never again.
+  Tap("Canvas/Shop/Card/BtnBack");
+  Run(0.6);
+  Open();
+  EXPECT_EQ(shop->hintItem(), nullptr);
+}
+
+TEST_F(ShopTest, NoHintWhereItCouldNotBeFollowed) {
+  struct Case {
+    const char* why;
+    int level;
+    int32_t coins;
+    size_t walls;  // the wall catalog cut to this many items
+    std::string says;
+  };
+  for (const Case& c : {Case{"past the hint's level", 5, 1000, 9, ""},
+                        {"too few coins for any wall", 4, 10, 9, "no wall to point the shop hint at"},
+                        {"a wall catalog of only its first item", 4, 1000, 1, "no wall to point the shop hint at"}}) {
+    SCOPED_TRACE(c.why);
+    user().level = c.level;
+    user().coin = c.coins;
+    DataManager::SkinsAsset()->list.resize(std::min(c.walls, DataManager::SkinsAsset()->list.size()));
+    const int before = c.says.empty() ? 0 : LogCount(c.says);
+    Open();
+    EXPECT_EQ(shop->hintItem(), nullptr);
+    EXPECT_FALSE(Shown("Canvas/Shop/HintCover"));
+    if (!c.says.empty()) EXPECT_GT(LogCount(c.says), before);
+    shop->Ins_BtnBack();
+    Run(0.6);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::Idle);
+  }
+}
+
+}  // namespace
+}  // namespace tt

@@ -110,7 +110,11 @@ TEST_F(WheelRoadTest, FourWinsAWallPutUpAFreeSpinClaimedAndTheNextSpinComesRound
   ASSERT_GE(coins, wall->_unlockPrice) << "four wins should pay for the cheapest wall";
   auto* display = &g.app.AddModule<Display>(DisplayOptions{});
   display->drawFrames = false;
-  ASSERT_TRUE(g.Tap(std::string(kWalls) + "Cell_wall_1/BtnGold"));
+  // The first visit's hint holds the shop on the wall to buy.
+  ASSERT_TRUE(g.StepUntil([shop] { return shop->hintItem() != nullptr; }, 5, "the shop hint"));
+  EXPECT_EQ(shop->hintItem(), wall);
+  EXPECT_FALSE(g.driver->IsTappable(kShopBack));
+  ASSERT_TRUE(g.Tap("GameCanvas/Shop/HintCover/BtnGold"));
   g.Run(0.3);
   EXPECT_EQ(user->coin, coins - wall->_unlockPrice);
   EXPECT_EQ(DataManager::CurrentSkin(), wall);
