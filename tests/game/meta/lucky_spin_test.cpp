@@ -9,6 +9,8 @@
 
 #include "engine/render/screenshot_recorder.h"
 #include "engine/ui/rect_transform.h"
+#include "game/data/game_data.h"
+#include "game/data/game_data_codec.h"
 #include "game/meta/gift_box_content.h"
 #include "game/meta/meta_ads.h"
 #include "game/meta/reward_pop_up.h"
@@ -16,6 +18,7 @@
 #include "game/ui/localization/localized_manager.h"
 #include "game/ui/ui_toast.h"
 #include "game/util/date_time_converter.h"
+#include "game/util/file_extend.h"
 #include "tests/game/screens/screens_fixture.h"
 
 namespace tt {
@@ -199,6 +202,20 @@ TEST_F(WheelTest, TheFreeSpinCountsDownAcrossLeavingAndComingBack) {
   Run(3.2);
   EXPECT_EQ(user().RemainSpinTime(), -1);
   EXPECT_EQ(Timer(), LocalizedManager::Key("base_SpinNow"));
+}
+
+TEST_F(WheelTest, QuittingWithTheWheelOpenStampsTheMomentInTheSave) {
+  Open();
+  wheel->Ins_BtnSpinClick();
+  Run(wheel->timeSpin + 1.6);
+  popup->HandleClaimSpinReward();
+  MoveClock(42);
+  const DateTime quitAt = DateTime::Now();
+  app.SendQuit();
+  auto saved = FileExtend::LoadData<GameData>(DataManager::kFileName);
+  ASSERT_TRUE(saved && saved->user);
+  EXPECT_EQ(saved->user->timeOnQuitSpinner, quitAt);
+  EXPECT_GT(saved->user->remainSpinTime, 0);
 }
 
 TEST_F(WheelTest, AGiftBoxOpensOnceItsSpinsAreReachedAndNeverTwice) {
