@@ -130,12 +130,8 @@ void ShapeBatch::Flush() {
     if (_record) {
       std::optional<SDL_Rect> clip;
       if (!_clips.empty()) clip = Renderer::ClipPixels(_clips.back());
-      bool tintVaries = false;
-      for (const SDL_Vertex& v : _vertices) {
-        const SDL_Color& c = _vertices[0].color;
-        tintVaries = tintVaries || v.color.r != c.r || v.color.g != c.g || v.color.b != c.b || v.color.a != c.a;
-      }
-      bool here = DrawsDirectly(_renderer, _texture, _blend) && (!_texture || !tintVaries);
+      bool here = DrawsDirectly(_renderer, _texture, _blend) &&
+                  (!_texture || SpanRasterizer::ConstantTintPerTriangle(_vertices, _indices));
       _record->Add(_texture, _blend, clip, _vertices, _indices, here, _shapes, _outline);
     } else {
       Submit(_renderer, _texture, _blend, _vertices, _indices, _shapes, _outline);

@@ -258,13 +258,18 @@ void SpanRasterizer::DrawCoveredShapes(const Target& t, std::span<const SDL_Vert
   static thread_local std::vector<const CoverEdge*> active;
   static thread_local std::vector<std::pair<float, int>> crossings;
   static thread_local std::vector<Run> inside, touched;
-  // The nearest edge of each pixel of the row being covered (squared distance 1: none yet).
-  struct Cell {
-    float d2 = 1.f, f = 0;
-    const CoverEdge* edge = nullptr;
-  };
-  static thread_local std::vector<Cell> cells;
-  if (cells.size() < static_cast<size_t>(t.width)) cells.resize(static_cast<size_t>(t.width));
+  // Each pixel of the row being covered: its squared distance to the nearest edge (1: none near),
+  // and where along which edge that is. Kept apart so the loops over them vectorise.
+  static thread_local std::vector<float> near2, along;
+  static thread_local std::vector<int> nearest;
+  if (near2.size() < static_cast<size_t>(t.width)) {
+    near2.assign(static_cast<size_t>(t.width), 1.f);
+    along.assign(static_cast<size_t>(t.width), 0.f);
+    nearest.assign(static_cast<size_t>(t.width), 0);
+  }
+  float* const cellD = near2.data();
+  float* const cellF = along.data();
+  int* const cellE = nearest.data();
   const int nv = static_cast<int>(vertices.size());
   const int cx0 = t.clip.x, cx1 = t.clip.x + t.clip.w;
   auto valid = [&](int vi) {
@@ -414,14 +419,17 @@ void SpanRasterizer::DrawCoveredShapes(const Target& t, std::span<const SDL_Vert
       auto offer = [&](const CoverEdge* e, int x0, int x1) {
         if (x0 >= x1) return;
         touched.push_back({x0, x1});
-        const float qy = qyBase - e->ay;
+        const float qy = qyBase - e->ay, ax = e->ax, dx = e->dx, dy = e->dy, inv = e->inv;
+        const int id = static_cast<int>(e - edges.data());
         for (int x = x0; x < x1; ++x) {
-          const float qx = static_cast<float>(x) + 0.5f - e->ax;
-          const float f = std::clamp((qx * e->dx + qy * e->dy) * e->inv, 0.f, 1.f);
-          const float ex = qx - f * e->dx, ey = qy - f * e->dy;
+          const float qx = static_cast<float>(x) + 0.5f - ax;
+          const float f = std::min(std::max((qx * dx + qy * dy) * inv, 0.f), 1.f);
+          const float ex = qx - f * dx, ey = qy - f * dy;
           const float d2 = ex * ex + ey * ey;
-          Cell& c = cells[static_cast<size_t>(x)];
-          if (d2 < c.d2) c = {d2, f, e};
+          const bool closer = d2 < cellD[x];
+          cellD[x] = closer ? d2 : cellD[x];
+          cellF[x] = closer ? f : cellF[x];
+          cellE[x] = closer ? id : cellE[x];
         }
       };
       for (const CoverEdge* e : active) {
@@ -441,26 +449,33 @@ void SpanRasterizer::DrawCoveredShapes(const Target& t, std::span<const SDL_Vert
         }
         offer(e, r0, r1);
       }
-      // A pixel offered twice is decided at its first visit, which empties its cell.
+      // A pixel offered twice is decided at its first visit, which empties its cell; blending
+      // with alpha 0 leaves a pixel as it is, bit for bit, and with 255 stores the colour.
+      const float firstAlpha = first.a;
+      const uint32_t firstRB = uint32_t{first.r} << 16 | first.b, firstAG = 0xFFu << 16 | first.g;
       for (const Run& run : touched) {
-        for (int x = run.x0; x < run.x1; ++x) {
-          Cell& cell = cells[static_cast<size_t>(x)];
-          if (!cell.edge) continue;
-          const Cell c = cell;
-          cell = Cell{};
-          const float cover = 1.f - std::sqrt(c.d2);
-          SDL_Color col = first;
-          if (!flatColour) {
-            auto mix = [f = c.f](Uint8 u, Uint8 v) {
-              return static_cast<Uint8>(static_cast<float>(u) + (static_cast<float>(v) - static_cast<float>(u)) * f + 0.5f);
-            };
-            col = {mix(c.edge->ca.r, c.edge->cb.r), mix(c.edge->ca.g, c.edge->cb.g), mix(c.edge->ca.b, c.edge->cb.b),
-                   mix(c.edge->ca.a, c.edge->cb.a)};
+        if (flatColour) {
+          for (int x = run.x0; x < run.x1; ++x) {
+            const float d2 = cellD[x];
+            cellD[x] = 1.f;
+            const float cover = d2 < 1.f ? 1.f - __builtin_sqrtf(d2) : 0.f;
+            const uint32_t a = static_cast<uint32_t>(firstAlpha * cover + 0.5f);
+            row[x] = BlendOver(row[x], firstRB, firstAG, a);
           }
+          continue;
+        }
+        for (int x = run.x0; x < run.x1; ++x) {
+          const float d2 = cellD[x];
+          if (d2 >= 1.f) continue;
+          cellD[x] = 1.f;
+          const CoverEdge& e = edges[static_cast<size_t>(cellE[x])];
+          const float cover = 1.f - std::sqrt(d2);
+          auto mix = [f = cellF[x]](Uint8 u, Uint8 v) {
+            return static_cast<Uint8>(static_cast<float>(u) + (static_cast<float>(v) - static_cast<float>(u)) * f + 0.5f);
+          };
+          const SDL_Color col{mix(e.ca.r, e.cb.r), mix(e.ca.g, e.cb.g), mix(e.ca.b, e.cb.b), mix(e.ca.a, e.cb.a)};
           const uint32_t a = static_cast<uint32_t>(static_cast<float>(col.a) * cover + 0.5f);
-          if (a == 0) continue;
-          if (a >= 255) row[x] = Pack(255, col.r, col.g, col.b);
-          else row[x] = BlendOver(row[x], uint32_t{col.r} << 16 | col.b, 0xFFu << 16 | col.g, a);
+          row[x] = BlendOver(row[x], uint32_t{col.r} << 16 | col.b, 0xFFu << 16 | col.g, std::min(a, 255u));
         }
       }
     }
@@ -547,14 +562,23 @@ void SpanRasterizer::ForgetTexture(SDL_Texture* texture) { Pictures().erase(text
 
 bool SpanRasterizer::CanDraw(SDL_Texture* texture) { return FindPicture(texture) != nullptr; }
 
+bool SpanRasterizer::ConstantTintPerTriangle(std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
+  const int n = static_cast<int>(vertices.size());
+  auto same = [](const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+    if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
+    const SDL_Color& ca = vertices[static_cast<size_t>(a)].color;
+    if (!same(ca, vertices[static_cast<size_t>(b)].color) || !same(ca, vertices[static_cast<size_t>(c)].color)) return false;
+  }
+  return true;
+}
+
 bool SpanRasterizer::DrawTexturedTriangles(const Target& t, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
                                            std::span<const int> indices, bool blend) {
   const Picture* pic = FindPicture(texture);
   if (!pic || !t.pixels) return false;
-  for (const SDL_Vertex& v : vertices) {
-    const SDL_Color& c = vertices[0].color;
-    if (v.color.r != c.r || v.color.g != c.g || v.color.b != c.b || v.color.a != c.a) return false;
-  }
+  if (!ConstantTintPerTriangle(vertices, indices)) return false;
   if (vertices.empty() || t.clip.w <= 0 || t.clip.h <= 0) return true;
   SDL_ScaleMode mode = SDL_ScaleModeLinear;
   SDL_GetTextureScaleMode(texture, &mode);
@@ -563,17 +587,17 @@ bool SpanRasterizer::DrawTexturedTriangles(const Target& t, SDL_Texture* texture
               f->Rshift, f->Gshift, f->Bshift, f->Amask ? f->Ashift : 24, mode != SDL_ScaleModeNearest,
               static_cast<float>(pic->pixels->w), static_cast<float>(pic->pixels->h)};
   const bool opaqueTexels = f->Amask == 0;
-  const SDL_Color tint = vertices[0].color;
-  if (blend && tint.a == 0) return true;
-  const uint32_t tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
-  const bool plain = tr == 255 && tg == 255 && tb == 255;
-
   const int n = static_cast<int>(vertices.size());
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
     int ia = indices[i], ib = indices[i + 1], ic = indices[i + 2];
     if (ia < 0 || ib < 0 || ic < 0 || ia >= n || ib >= n || ic >= n) continue;
     const SDL_Vertex* v[3] = {&vertices[static_cast<size_t>(ia)], &vertices[static_cast<size_t>(ib)],
                               &vertices[static_cast<size_t>(ic)]};
+    // A text's shadow and its face share a batch, each quad with its own tint.
+    const SDL_Color tint = v[0]->color;
+    if (blend && tint.a == 0) continue;
+    const uint32_t tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
+    const bool plain = tr == 255 && tg == 255 && tb == 255;
     if (OutsideClip(t.clip, *v[0], *v[1], *v[2])) continue;
     bool finite = true;
     for (const SDL_Vertex* p : v) finite = finite && std::isfinite(p->position.x) && std::isfinite(p->position.y);
@@ -598,11 +622,34 @@ bool SpanRasterizer::DrawTexturedTriangles(const Target& t, SDL_Texture* texture
       const float yc = static_cast<float>(y) + 0.5f;
       float xa = longEdge.At(yc), xb = (yc < p1.y ? upper : lower).At(yc);
       if (xa > xb) std::swap(xa, xb);
-      int x0 = std::max(FirstCentre(xa), cx0), x1 = std::min(FirstCentre(xb), cx1);
+      const int xs = FirstCentre(xa), xe = FirstCentre(xb);
+      int x0 = std::max(xs, cx0), x1 = std::min(xe, cx1);
       if (x0 >= x1) continue;
       uint32_t* row = t.pixels + static_cast<ptrdiff_t>(y) * t.pitch;
       const float py = yc - p0.y;
       const float ur = u0 + py * dudy - p0.x * dudx, vr = w0 + py * dvdy - p0.x * dvdx;
+      // A picture drawn at its own size on whole pixels (a glyph run): each pixel centre is a
+      // texel centre, where both filters give the texel itself. Told from the span's own start,
+      // so a clipped redraw decides alike.
+      const float ux = ur + (static_cast<float>(xs) + 0.5f) * dudx, vx = vr + (static_cast<float>(xs) + 0.5f) * dvdx;
+      if (dudx == 1.f && dvdx == 0.f && std::fabs(ux) < 1e6f && std::fabs(vx) < 1e6f &&
+          ux - 0.5f == std::floor(ux - 0.5f) && vx - 0.5f == std::floor(vx - 0.5f)) {
+        const int txs = static_cast<int>(ux - 0.5f), ty = static_cast<int>(vx - 0.5f);
+        if (ty >= 0 && ty < smp.h && txs >= 0 && txs + (xe - xs) <= smp.w) {
+          const uint32_t* texels =
+              reinterpret_cast<const uint32_t*>(smp.base + static_cast<ptrdiff_t>(ty) * smp.pitch) + txs + (x0 - xs);
+          for (int x = x0; x < x1; ++x) {
+            const uint32_t t = texels[x - x0];
+            uint32_t a = opaqueTexels ? 255 : t >> smp.as & 255;
+            uint32_t r = t >> smp.rs & 255, g = t >> smp.gs & 255, b = t >> smp.bs & 255;
+            if (!plain) r = (r * tr + 127) / 255, g = (g * tg + 127) / 255, b = (b * tb + 127) / 255;
+            a = (a * ta + 127) / 255;
+            if (!blend) row[x] = Pack(a, r, g, b);
+            else row[x] = BlendOver(row[x], r << 16 | b, 0xFFu << 16 | g, a);
+          }
+          continue;
+        }
+      }
       // A picture one texel wide (a gradient strip) that does not turn gives one colour per row.
       const bool rowFlat = smp.w == 1 && dvdx == 0;
       const uint32_t rowColour = rowFlat ? smp.At(0.5f, vr + (static_cast<float>(x0) + 0.5f) * dvdx) : 0;

@@ -56,7 +56,8 @@ class SpanRasterizer {
   static void RegisterTexture(SDL_Texture* texture, SDL_Surface* pixels);
   static void ForgetTexture(SDL_Texture* texture);
   static bool CanDraw(SDL_Texture* texture);
-  // Textured triangles, tinted by the first vertex's colour (a tint that varies across a triangle
+  static bool ConstantTintPerTriangle(std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+  // Textured triangles, each tinted by its vertices' colour (a tint that varies across a triangle
   // is not drawn here: false, and nothing drawn). Linear textures are sampled bilinearly.
   static bool DrawTexturedTriangles(const Target& target, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
                                     std::span<const int> indices, bool blend);

@@ -6,6 +6,7 @@
 
 #include "engine/render/renderer.h"
 #include "engine/render/shape_batch.h"
+#include "engine/render/span_rasterizer.h"
 
 namespace tt {
 
@@ -14,18 +15,25 @@ TextRenderer::TextRenderer(Renderer& renderer, FontLibrary& fonts)
 
 TextRenderer::~TextRenderer() { ClearCache(); }
 
+void TextRenderer::Release(RunTexture& run, bool rendererAlive) {
+  if (run.texture) SpanRasterizer::ForgetTexture(run.texture);
+  if (run.texture && rendererAlive) SDL_DestroyTexture(run.texture);
+  if (run.pixels) SDL_FreeSurface(run.pixels);
+  run.texture = nullptr;
+  run.pixels = nullptr;
+}
+
 void TextRenderer::ClearCache() {
-  if (Renderer::IsAlive(_rendererSerial)) {
-    for (auto& [key, run] : _runs) {
-      if (run.texture) SDL_DestroyTexture(run.texture);
-    }
-  }
+  const bool alive = Renderer::IsAlive(_rendererSerial);
+  for (auto& [key, run] : _runs) Release(run, alive);
   _runs.clear();
   _layouts.clear();
 }
 
 TextRenderer::RunTexture* TextRenderer::GetRun(const GlyphRun& run) {
   if (_rendererSerial != _renderer.serial()) {  // the headless target was remade
+    const bool alive = Renderer::IsAlive(_rendererSerial);
+    for (auto& [key, old] : _runs) Release(old, alive);
     _runs.clear();
     _rendererSerial = _renderer.serial();
   }
@@ -47,10 +55,15 @@ TextRenderer::RunTexture* TextRenderer::GetRun(const GlyphRun& run) {
       rt.texture = SDL_CreateTextureFromSurface(_renderer.sdl(), s);
       rt.width = s->w;
       rt.height = s->h;
-      SDL_FreeSurface(s);
       if (rt.texture) {
         SDL_SetTextureBlendMode(rt.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(rt.texture, SDL_ScaleModeLinear);  // world text is scaled
+      }
+      if (rt.texture && _renderer.surface() && !SDL_MUSTLOCK(s) && s->format->BytesPerPixel == 4) {
+        rt.pixels = s;
+        SpanRasterizer::RegisterTexture(rt.texture, s);
+      } else {
+        SDL_FreeSurface(s);
       }
     }
     it = _runs.emplace(std::move(key), rt).first;
@@ -109,7 +122,7 @@ void TextRenderer::EndFrame(int keepFrames) {
   bool live = Renderer::IsAlive(_rendererSerial);
   for (auto it = _runs.begin(); it != _runs.end();) {
     if (it->second.lastUsed < cutoff) {
-      if (live && it->second.texture) SDL_DestroyTexture(it->second.texture);
+      Release(it->second, live);
       it = _runs.erase(it);
     } else {
       ++it;

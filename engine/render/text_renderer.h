@@ -1,7 +1,7 @@
 #pragma once
 // Draws laid-out text. Each glyph run is rendered once by SDL_ttf into a white texture, cached by
-// (text, face, size, style) and tinted when drawn; runs unused for a while are evicted at the end
-// of a frame. Layouts are cached too, so a label that does not change costs a lookup per frame.
+// (text, face, size, style) and tinted when drawn at its native size on whole pixels; runs unused
+// for a while are evicted at the end of a frame. Layouts are cached too, so a label that does not change costs a lookup per frame.
 #include <SDL.h>
 
 #include <cstdint>
@@ -47,9 +47,11 @@ class TextRenderer {
  private:
   struct RunTexture {
     SDL_Texture* texture = nullptr;
+    SDL_Surface* pixels = nullptr;  // kept headless, where our rasteriser draws the run from it
     int width = 0, height = 0;
     uint64_t lastUsed = 0;
   };
+  void Release(RunTexture& run, bool rendererAlive);
   struct CachedLayout {
     TextLayout layout;
     uint64_t lastUsed = 0;
