@@ -292,9 +292,33 @@ std::vector<SDL_Rect> DisplayList::ChangedSince(const DisplayList& before, const
   return out;
 }
 
-void DisplayList::Replay(Renderer& renderer, const SDL_Rect& region) const {
+bool DisplayList::SameCommand(const Command& c, const DisplayList& other, const Command& oc) const {
+  if (!c.SameState(oc) || c.drawnHere != oc.drawnHere || c.vertexCount != oc.vertexCount ||
+      c.indexCount != oc.indexCount || c.shapeCount != oc.shapeCount) {
+    return false;
+  }
+  if (std::memcmp(&_vertices[c.firstVertex], &other._vertices[oc.firstVertex], sizeof(SDL_Vertex) * c.vertexCount) != 0 ||
+      std::memcmp(&_indices[c.firstIndex], &other._indices[oc.firstIndex], sizeof(int) * c.indexCount) != 0) {
+    return false;
+  }
+  for (uint32_t s = 0; s < c.shapeCount; ++s) {
+    if (!SameShape(c, s, other, oc)) return false;
+  }
+  return true;
+}
+
+size_t DisplayList::SameLeadingCommands(const DisplayList& before) const {
+  const size_t common = std::min(_commands.size(), before._commands.size());
+  size_t i = 0;
+  while (i < common && SameCommand(_commands[i], before, before._commands[i])) ++i;
+  return i;
+}
+
+void DisplayList::Replay(Renderer& renderer, const SDL_Rect& region, size_t first, size_t last) const {
   SDL_Renderer* r = renderer.sdl();
-  for (const Command& c : _commands) {
+  last = std::min(last, _commands.size());
+  for (size_t i = first; i < last; ++i) {
+    const Command& c = _commands[i];
     SDL_Rect clip = c.clipped ? Intersect(c.clip, region) : region;
     if (clip.w <= 0 || clip.h <= 0 || !SDL_HasIntersection(&c.bounds, &clip)) continue;
     SDL_RenderSetClipRect(r, &clip);

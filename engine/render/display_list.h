@@ -3,6 +3,7 @@
 // next frame can tell which screen rectangles changed and draw only those, clipped to them.
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,8 +31,12 @@ class DisplayList {
   // cleared screen, as a few rectangles inside screen (none when the two draw the same picture).
   std::vector<SDL_Rect> ChangedSince(const DisplayList& before, const SDL_Rect& screen) const;
 
-  // Draws every command that reaches into region, clipped to it (and to the command's own clip).
-  void Replay(Renderer& renderer, const SDL_Rect& region) const;
+  // How many commands, from the first, draw exactly what `before`'s do (and so the same pixels).
+  size_t SameLeadingCommands(const DisplayList& before) const;
+
+  // Draws every command in [first, last) that reaches into region, clipped to it (and to the
+  // command's own clip).
+  void Replay(Renderer& renderer, const SDL_Rect& region, size_t first = 0, size_t last = SIZE_MAX) const;
 
  private:
   struct Command {
@@ -51,6 +56,7 @@ class DisplayList {
     }
   };
   bool SameShape(const Command& c, uint32_t s, const DisplayList& other, const Command& oc) const;
+  bool SameCommand(const Command& c, const DisplayList& other, const Command& oc) const;
   const SDL_Vertex& VertexAt(const Command& c, uint32_t index) const {
     return _vertices[c.firstVertex + static_cast<uint32_t>(_indices[c.firstIndex + index])];
   }

@@ -1,6 +1,7 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
@@ -10,6 +11,7 @@
 #include "engine/render/renderer_component.h"
 #include "engine/render/shape_batch.h"
 #include "engine/render/sorting_layer.h"
+#include "engine/render/span_rasterizer.h"
 #include "engine/render/text_renderer.h"
 
 namespace tt {
@@ -152,15 +154,41 @@ void RenderSystem::DrawFrame(App& app) {
   // picture cannot be built on.
   const bool full = !redrawChangedOnly || !_hasPrevious || _renderer.contentVersion() != _leftVersion || w != _previousWidth ||
                     h != _previousHeight || !(clearColor == _previousClear);
+  const bool sameSetting = _hasPrevious && w == _previousWidth && h == _previousHeight && clearColor == _previousClear;
+  const size_t same = sameSetting ? _frame.SameLeadingCommands(_previous) : 0;
+  _recentSame.push_back(same);
+  if (_recentSame.size() > static_cast<size_t>(kLayerWindow)) _recentSame.erase(_recentSame.begin());
+  // What has stayed the same over the recent frames is worth keeping as a picture.
+  const size_t settled = *std::min_element(_recentSame.begin(), _recentSame.end());
+  if (!LayerHolds(same, w, h)) _layer.commands = 0;
+  ++_layer.age;
+
   std::vector<SDL_Rect> regions = full ? std::vector<SDL_Rect>{screen} : _frame.ChangedSince(_previous, screen);
+  // A frame that changed nothing, or one drawn in full, can take the layer on the way: drawn from
+  // the clear colour up to the settled commands, copied, then drawn on.
+  const bool retake = cacheStaticLayer && settled > _layer.commands && _layer.age >= kLayerWindow && SpanRasterizer::ForSurface(_renderer.surface(), nullptr).pixels;
+  if (regions.empty() && retake) regions = {screen};
   SDL_Renderer* r = _renderer.sdl();
   const SDL_Color bg = ToSdlColor(clearColor);
   for (const SDL_Rect& region : regions) {
-    SDL_RenderSetClipRect(r, nullptr);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, bg.a);
-    SDL_RenderFillRect(r, &region);
-    _frame.Replay(_renderer, region);
+    const bool whole = SDL_RectEquals(&region, &screen);
+    size_t from = 0;
+    if (cacheStaticLayer && _layer.commands > 0) {
+      CopyLayer(region);
+      from = _layer.commands;
+      _stats.layerCommands = from;
+    } else {
+      SDL_RenderSetClipRect(r, nullptr);
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, bg.a);
+      SDL_RenderFillRect(r, &region);
+    }
+    if (whole && retake && settled > from) {
+      _frame.Replay(_renderer, region, from, settled);
+      TakeLayer(settled);
+      from = settled;
+    }
+    _frame.Replay(_renderer, region, from);
     _stats.redrawnPixels += static_cast<int64_t>(region.w) * region.h;
   }
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
@@ -172,6 +200,38 @@ void RenderSystem::DrawFrame(App& app) {
   _previousWidth = w;
   _previousHeight = h;
   _text.EndFrame();
+}
+
+bool RenderSystem::LayerHolds(size_t sameLeading, int w, int h) const {
+  return _layer.commands > 0 && _layer.commands <= sameLeading && _layer.width == w && _layer.height == h &&
+         _layer.clear == clearColor;
+}
+
+void RenderSystem::CopyLayer(const SDL_Rect& region) {
+  SDL_RenderFlush(_renderer.sdl());
+  SpanRasterizer::Target t = SpanRasterizer::ForSurface(_renderer.surface(), &region);
+  if (!t.pixels) return;
+  for (int y = t.clip.y; y < t.clip.y + t.clip.h; ++y) {
+    std::memcpy(t.pixels + static_cast<ptrdiff_t>(y) * t.pitch + t.clip.x,
+                _layer.pixels.data() + static_cast<ptrdiff_t>(y) * _layer.width + t.clip.x, sizeof(uint32_t) * t.clip.w);
+  }
+  _renderer.NoteDrawn();
+}
+
+void RenderSystem::TakeLayer(size_t commands) {
+  SDL_RenderFlush(_renderer.sdl());  // what SDL still holds lands first
+  SpanRasterizer::Target t = SpanRasterizer::ForSurface(_renderer.surface(), nullptr);
+  if (!t.pixels) return;
+  _layer.width = t.width;
+  _layer.height = t.height;
+  _layer.pixels.resize(static_cast<size_t>(t.width) * t.height);
+  for (int y = 0; y < t.height; ++y) {
+    std::memcpy(_layer.pixels.data() + static_cast<ptrdiff_t>(y) * t.width, t.pixels + static_cast<ptrdiff_t>(y) * t.pitch,
+                sizeof(uint32_t) * t.width);
+  }
+  _layer.clear = clearColor;
+  _layer.commands = commands;
+  _layer.age = 0;
 }
 
 }  // namespace tt

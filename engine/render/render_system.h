@@ -44,6 +44,7 @@ struct RenderStats {
   int renderers = 0;  // drawn, summed over cameras
   int drawCalls = 0;
   int64_t redrawnPixels = 0;  // of the screen, drawn again this frame (all of it in a full redraw)
+  size_t layerCommands = 0;   // leading commands copied from the static layer instead of drawn
 };
 
 class RenderSystem {
@@ -56,6 +57,9 @@ class RenderSystem {
   void DrawFrame(App& app);
   // False draws every frame in full (and still keeps it to compare the next one with).
   bool redrawChangedOnly = true;
+  // Headless, the leading commands that stay the same frame after frame are kept as a picture
+  // and copied; false draws them every time (the layer is kept up to date either way).
+  bool cacheStaticLayer = true;
   // Shown where no camera draws (and everywhere when there is none).
   Color clearColor = Color::Black();
   const RenderStats& lastStats() const { return _stats; }
@@ -77,6 +81,23 @@ class RenderSystem {
   uint64_t _leftVersion = 0;
   Color _previousClear;
   int _previousWidth = 0, _previousHeight = 0;
+
+  // Frames a command must stay the same to go into the layer, and between two takes of it.
+  static constexpr int kLayerWindow = 30;
+  // The static layer: the picture of the frame's leading commands that stayed the same (a level's
+  // backdrop, the cards under a toast), kept so a redraw copies it instead of drawing them.
+  struct Layer {
+    std::vector<uint32_t> pixels;  // ARGB, width * height
+    int width = 0, height = 0;
+    Color clear;
+    size_t commands = 0;  // how many leading commands it holds; 0: none
+    int age = 0;          // frames since it was last taken
+  } _layer;
+  // Leading commands unchanged in each recent frame (the least of them is what stays put).
+  std::vector<size_t> _recentSame;
+  bool LayerHolds(size_t sameLeading, int w, int h) const;
+  void CopyLayer(const SDL_Rect& region);
+  void TakeLayer(size_t commands);
 };
 
 }  // namespace tt

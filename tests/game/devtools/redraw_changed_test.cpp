@@ -42,6 +42,7 @@ class RedrawChanged : public ::testing::Test {
 
   struct Seen {
     int unchanged = 0, partial = 0;  // frames that drew nothing, and frames that drew a part
+    int layered = 0;                 // frames that copied a static layer
   };
   // Steps `frames` frames, each drawn over the last, and compares each with a full redraw.
   Seen CompareFrames(int frames) {
@@ -53,12 +54,16 @@ class RedrawChanged : public ::testing::Test {
       const int64_t redrawn = display->renderSystem()->lastStats().redrawnPixels;
       seen.unchanged += redrawn == 0;
       seen.partial += redrawn > 0 && redrawn < screen;
+      seen.layered += display->renderSystem()->lastStats().layerCommands > 0;
       PixelImage kept = display->renderer()->ReadPixels();
-      // The same frame drawn again in full, over the same target (the next frame builds on it).
+      // The same frame drawn again in full and from nothing, over the same target (the next
+      // frame builds on it).
       RenderSystem& system = *display->renderSystem();
       system.redrawChangedOnly = false;
+      system.cacheStaticLayer = false;
       system.DrawFrame(*app);
       system.redrawChangedOnly = true;
+      system.cacheStaticLayer = true;
       EXPECT_EQ(system.lastStats().redrawnPixels, screen);
       PixelImage full = display->renderer()->ReadPixels();
       if (full.empty()) {
@@ -86,6 +91,7 @@ TEST_F(RedrawChanged, AWholeGalleryRoundIsTheSameAsFullRedraws) {
   app->scenes().LoadScene(app->scenes().buildListCount() - 1);
   Seen seen = CompareFrames(static_cast<int>(GalleryDirector::kRound * 60));
   EXPECT_GT(seen.unchanged, 60) << "the gallery holds still for a good part of its round";
+  EXPECT_GT(seen.layered, 60) << "the cards under the toasts are copied from the static layer";
 }
 
 TEST_F(RedrawChanged, AStoryLevelPlayingIsTheSameAsFullRedraws) {
@@ -97,12 +103,15 @@ TEST_F(RedrawChanged, AStoryLevelPlayingIsTheSameAsFullRedraws) {
   SkeletonViewer* viewer = BuildSkeletonViewer(*app, "levels/story/level_3", &error);
   ASSERT_NE(viewer, nullptr) << error;
   ASSERT_FALSE(viewer->animationNames.empty());
-  int partial = 0;
+  int partial = 0, layered = 0;
   for (size_t k = 0; k < viewer->animationNames.size() && !HasFailure(); ++k) {
     viewer->Play(static_cast<int>(k), false);
-    partial += CompareFrames(90).partial;
+    Seen seen = CompareFrames(90);
+    partial += seen.partial;
+    layered += seen.layered;
   }
   EXPECT_GT(partial, 90) << "a character moving redraws its own part of the screen";
+  EXPECT_GT(layered, 90) << "the backdrop is copied from the static layer";
 }
 
 }  // namespace
