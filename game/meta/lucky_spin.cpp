@@ -361,7 +361,8 @@ Sequence LuckySpin::Countdown() {
       co_return;
     }
     ShowRemaining(user->RemainSpinTime());
-    co_await WaitSeconds{1};
+    // Real seconds: the cool-down is wall-clock time, and a video freezes the game's clock.
+    co_await WaitRealSeconds{1};
     if ((user = DataManager::UserData())) user->SetRemainSpinTime(user->RemainSpinTime() - 1);
   }
 }

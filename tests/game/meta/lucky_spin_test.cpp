@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/time.h"
 #include "engine/render/screenshot_recorder.h"
 #include "engine/ui/rect_transform.h"
 #include "game/data/game_data.h"
@@ -202,6 +203,14 @@ TEST_F(WheelTest, TheFreeSpinCountsDownAcrossLeavingAndComingBack) {
   Run(3.2);
   EXPECT_EQ(user().RemainSpinTime(), -1);
   EXPECT_EQ(Timer(), LocalizedManager::Key("base_SpinNow"));
+  // A video freezes the game's clock, not the wait.
+  Leave();
+  user().SetRemainSpinTime(10);
+  Open();
+  Time::SetTimeScale(0);
+  Run(3.2);
+  Time::SetTimeScale(1);
+  EXPECT_EQ(user().RemainSpinTime(), 7);
 }
 
 TEST_F(WheelTest, QuittingWithTheWheelOpenStampsTheMomentInTheSave) {
