@@ -26,6 +26,9 @@ ObjectPool* ObjectPool::instance() {
           return found;
         }
   GameObject* obj = GameObject::Create("ObjectPool");
+  // Its lists outlive the scene that happened to be active: a pool unloaded with a level would
+  // forget every copy it had spawned, and the screens would spawn a fresh set at each refill.
+  GameObject::DontDestroyOnLoad(obj);
   auto* pool = obj->AddComponent<ObjectPool>();
   s.instance = pool;
   return pool;

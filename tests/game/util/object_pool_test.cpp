@@ -43,6 +43,31 @@ TEST_F(ObjectPoolTest, FirstUseMakesAPoolObjectAtTheOrigin) {
   EXPECT_EQ(ObjectPool::instance(), pool);
 }
 
+// A level scene active when the pool was first asked for must not take the pool with it:
+// the shop's cells, spawned before, would be forgotten and spawned afresh at every refill.
+TEST_F(ObjectPoolTest, TheFallbackPoolOutlivesTheSceneThatWasActive) {
+  auto& scenes = app.scenes();
+  scenes.AddToBuildList("home", [](Scene&) {});
+  scenes.AddToBuildList("level", [](Scene&) {});
+  scenes.LoadScene(0);
+  GameObject* shop = GameObject::Create("Shop");  // the screen lives in the first scene
+  GameObject* cellTemplate = GameObject::Create("CellTemplate");
+  GameObject::DontDestroyOnLoad(shop);
+  GameObject::DontDestroyOnLoad(cellTemplate);
+  scenes.LoadScene(1, LoadSceneMode::Additive);
+  scenes.SetActiveScene(scenes.GetSceneByName("level"));
+  ObjectPool::CreatePool(cellTemplate, 0);
+  GameObject* a = ObjectPool::Spawn(cellTemplate, shop->transform());
+  ASSERT_TRUE(ObjectPool::IsSpawned(a));
+  ASSERT_TRUE(scenes.UnloadSceneAsync("level"));
+  app.RunFrames(3);
+  ASSERT_EQ(scenes.GetSceneByName("level"), nullptr);
+  EXPECT_TRUE(ObjectPool::IsSpawned(a));
+  ObjectPool::Recycle(a);
+  EXPECT_EQ(ObjectPool::Spawn(cellTemplate, shop->transform()), a);
+  EXPECT_EQ(shop->transform()->childCount(), 1);
+}
+
 TEST_F(ObjectPoolTest, SpawnFromAnEmptyPoolCreatesARecordedCopyThatIsReusedAfterRecycling) {
   ObjectPool::CreatePool(cell, 0);
   GameObject* a = ObjectPool::Spawn(cell, list, {1, 2, 0}, Quat::Euler(0, 0, 90));
