@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
                         .policy = *ParseAutoplayPolicy(o.policy),
                         .seed = config.seed,
                         .mode = *ParseAutoplayMode(o.mode),
-                        .spend = o.spend};
+                        .spend = o.spend,
+                        .reportEvery = o.reportEvery};
     // Watched (in a window or in pictures), the bot plays at a pace a person can follow.
     if (!o.headless || !o.screenshotDir.empty()) bot.tapGap = 45;
     auto& player = app.AddModule<AutoplayBot>(app, bot);

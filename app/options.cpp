@@ -44,6 +44,7 @@ std::string UsageText() {
       "  --remote-config FILE    read the remote settings template from FILE instead of the network\n"
       "  --service KEY=VALUE     a service address or key (analytics_url, remote_config_url, ...)\n"
       "  --from-notification ID  start as a tap on reminder notification ID would\n"
+      "  --report-every N        the bot prints a line of pace and memory every N levels\n"
       "  --record FILE           write the session's input, frame times and seed to FILE at the end\n"
       "  --replay FILE           play a recorded session back (headless or in a window) into a fresh\n"
       "                          data folder (--data-dir, which must hold no save; default: a new one)\n"
@@ -167,6 +168,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.mode)) break;
       if (o.mode != "story" && o.mode != "drag" && o.mode != "premium") {
         r.error = "--mode is story, drag or premium, not '" + o.mode + "'";
+        break;
+      }
+    } else if (a == "--report-every") {
+      if (!value(v)) break;
+      if (!ParseNumber(v, o.reportEvery) || o.reportEvery < 1 || o.reportEvery > kMaxAutoplayLevels) {
+        r.error = "--report-every needs a number of levels from 1 to " + std::to_string(kMaxAutoplayLevels) + ", not '" + v + "'";
         break;
       }
     } else if (a == "--record" || a == "--replay") {

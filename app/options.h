@@ -42,6 +42,7 @@ struct Options {
   std::optional<int> adsFail;         // the error code failed loads and every show report
   bool offline = false;               // the device reports no connection
   bool adsSkip = false;               // rewarded ads are closed as soon as they allow
+  int reportEvery = 0;                // the bot prints its pace and memory every N levels
   std::filesystem::path recordFile;   // --record: the session's input is written here at the end
   std::filesystem::path replayFile;   // --replay: a recorded session is played back
 };

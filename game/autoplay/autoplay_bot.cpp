@@ -84,11 +84,13 @@ void AutoplayBot::OnState(GameState current, GameState) {
       ++_result.won;
       if (_options.spend) _spend.OnWin();
       if (_route.LevelCounts()) ++_levelsDone;
+      _meter.LevelDone(_app, _levelsDone, _route.LevelCounts());
       _resultShownFrame = _app.time().frameCount;
       break;
     case GameState::GameOver:
       ++_result.lost;
       if (_route.LevelCounts()) ++_levelsDone;
+      _meter.LevelDone(_app, _levelsDone, _route.LevelCounts());
       _resultShownFrame = _app.time().frameCount;
       break;
     case GameState::Init:

@@ -18,6 +18,7 @@
 #include "engine/core/random.h"
 #include "engine/ui/ui_test_driver.h"
 #include "game/autoplay/mode_route.h"
+#include "game/autoplay/soak_meter.h"
 #include "game/autoplay/spend_route.h"
 #include "game/bus/game_state.h"
 
@@ -40,6 +41,7 @@ struct AutoplayOptions {
   // False for a bot switched on inside a running game: at the end (or stuck) it only stops playing.
   bool quitAtEnd = true;
   bool spend = false;  // after each win: the shop, then the wheel's free spin
+  int reportEvery = 0;  // a progress line (pace, memory) every this many levels; 0: none
 };
 
 struct AutoplayResult {
@@ -104,6 +106,7 @@ class AutoplayBot : public AppModule {
   UITestDriver _driver;
   ModeRoute _route;
   SpendRoute _spend{_driver};
+  SoakMeter _meter{_options.reportEvery};
   RandomSource _random;
   AutoplayResult _result;
   std::chrono::steady_clock::time_point _start;
