@@ -163,21 +163,21 @@ void InputRecording::Clear() {
   _header.reset();
 }
 
-bool InputRecording::Save(const std::filesystem::path& path, std::string* error) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    if (error) *error = "cannot write " + path.string();
-    return false;
-  }
+std::string InputRecording::ToText() const {
+  std::string out;
+  auto line = [&out](const std::string& text) {
+    out += text;
+    out += '\n';
+  };
   if (_header) {
     const RecordingHeader& h = *_header;
-    nlohmann::json j{{kHeaderKey, h.version}, {"build", h.build},   {"seed", h.seed},
-                     {"step", h.fixedStep},   {"screen", {h.screenWidth, h.screenHeight}},
-                     {"start_us", h.startUnixMicros}, {"tz_min", h.tzOffsetMinutes},
-                     {"args", h.args},        {"frames", h.frames}};
-    out << j.dump() << '\n';
+    line(nlohmann::json{{kHeaderKey, h.version}, {"build", h.build},   {"seed", h.seed},
+                        {"step", h.fixedStep},   {"screen", {h.screenWidth, h.screenHeight}},
+                        {"start_us", h.startUnixMicros}, {"tz_min", h.tzOffsetMinutes},
+                        {"args", h.args},        {"frames", h.frames}}
+             .dump());
   }
-  for (size_t f = 0; f < _deltas.size(); ++f) out << nlohmann::json{{"f", f}, {"dt", _deltas[f]}}.dump() << '\n';
+  for (size_t f = 0; f < _deltas.size(); ++f) line(nlohmann::json{{"f", f}, {"dt", _deltas[f]}}.dump());
   for (const auto& w : _window) {
     nlohmann::json j{{"f", w.frame}, {"k", "window"}};
     for (const auto& n : kWindowNames)
@@ -186,9 +186,20 @@ bool InputRecording::Save(const std::filesystem::path& path, std::string* error)
       j["w"] = w.width;
       j["h"] = w.height;
     }
-    out << j.dump() << '\n';
+    line(j.dump());
   }
-  for (const auto& r : _events) out << ToJsonLine(r) << '\n';
+  for (const auto& r : _events) line(ToJsonLine(r));
+  return out;
+}
+
+bool InputRecording::Save(const std::filesystem::path& path, std::string* error) const {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    if (error) *error = "cannot write " + path.string();
+    return false;
+  }
+  const std::string text = ToText();
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.flush();
   if (!out) {
     if (error) *error = "write failed for " + path.string();

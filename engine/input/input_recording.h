@@ -78,6 +78,8 @@ class InputRecording {
   const std::vector<RecordedWindowEvent>& windowEvents() const { return _window; }
   void AddWindowEvent(const RecordedWindowEvent& e) { _window.push_back(e); }
 
+  // The file's text: the header, the frame lengths, the window's changes, then the input.
+  std::string ToText() const;
   bool Save(const std::filesystem::path& path, std::string* error = nullptr) const;
   // Refuses malformed lines, events out of frame order and files past the limits above (with the
   // line in error); a session file also needs its header first, a known version, no event at or
