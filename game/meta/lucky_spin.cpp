@@ -386,7 +386,7 @@ void LuckySpin::Ins_BtnSpinClick() {
   UserData* user = DataManager::UserData();
   if (!user || !built()) return;
   if (user->RemainSpinTime() < 0) {
-    SpinTo(PickWedge(probabilities, Random::Range(0.f, 1.f)));
+    SpinTo(GetRandomGift().index);
     user->SetRemainSpinTime(spinAsset->timeBetweenTwoFreeSpinInSeconds);
     StartCountdown();
     return;
@@ -401,7 +401,7 @@ void LuckySpin::Ins_BtnAdsSpinClick() {
   MetaAds::ShowVideoReward(
       [self](int adEvent) {
         if (adEvent == MetaAds::kShowSuccess && self && !self->_isSpinning)
-          self->SpinTo(PickWedge(self->probabilities, Random::Range(0.f, 1.f)));
+          self->SpinTo(self->GetRandomGift().index);
         MetaAds::ShowNotice(adEvent);
       },
       "lucky_spin", "default");
@@ -422,8 +422,6 @@ void LuckySpin::SpinTo(int index) {
   if (_rewards.empty()) return;
   index = std::clamp(index, 0, static_cast<int>(_rewards.size()) - 1);
   const LuckySpinReward& drawn = _rewards[static_cast<size_t>(index)];
-  Log::Info("Your reward is: " + std::string(KindName(drawn.rewardsTypes)) + " with amount: " +
-            std::to_string(drawn.rewardAmount));
   const int own = static_cast<int>(std::lround(transform()->localEulerAngles().z));
   const int a = SettleDegrees(_currentIndex, index, static_cast<int>(_rewards.size()), own);
   _targetAngle = kFullTurns - a;
