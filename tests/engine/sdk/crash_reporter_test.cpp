@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <chrono>
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +13,7 @@
 #include "engine/sdk/crash_reporter.h"
 #include "engine/sdk/service_settings.h"
 #include "tests/engine/core/test_app.h"
+#include "tests/support/wait_for_worker.h"
 
 namespace tt {
 namespace {
@@ -95,27 +96,26 @@ TEST(CrashReporterFatal, ACrashLeavesAReportThatTheNextStartLogs) {
   });
   int port = server.bind_to_any_port("127.0.0.1");
   std::thread serverThread([&] { server.listen_after_bind(); });
+  // Outlives the App: its upload worker logs into it until the App joins the worker.
+  std::vector<std::string> lines;
   App next(c);
   ServiceSettings::Current().crashUploadUrl = "http://127.0.0.1:" + std::to_string(port) + "/crash";
-  std::vector<std::string> lines;
   next.logger().AddListener([&](const LogLine& l) {
     std::lock_guard lock(mutex);
     lines.push_back(l.text);
   });
   CrashReporter::Install(false);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (;;) {
-    {
-      std::lock_guard lock(mutex);
-      if (!uploaded.empty()) break;
-    }
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the report was never sent";
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  // The worker's own word on the upload is its last act, so the test ends only after it.
+  auto told = [&](const std::string& what) {
+    std::lock_guard lock(mutex);
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; });
+  };
+  ASSERT_TRUE(test::WaitForWorker([&] { return told("[CrashReporter] report crash-"); }, [] {}, "the crash report upload"));
   server.stop();
   serverThread.join();
-  EXPECT_NE(uploaded.find("TaleTapCrashOnPurpose"), std::string::npos);
+  EXPECT_TRUE(told(" sent to http://127.0.0.1:")) << "the upload failed";
   std::unique_lock lock(mutex);
+  EXPECT_NE(uploaded.find("TaleTapCrashOnPurpose"), std::string::npos);
   const auto& report = CrashReporter::PreviousCrash();
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(report->signal, "SIGSEGV");
