@@ -26,6 +26,11 @@
 #include "game/game_info.h"
 #include "game/ui/localization/localized_manager.h"
 
+#ifdef __EMSCRIPTEN__
+#include "app/web_page.h"
+#include "engine/platform/browser_main_loop.h"
+#endif
+
 namespace {
 // Service settings from the command line go on top of services.json of the data folder.
 void ApplyServiceOptions(const tt::ServiceOptions& s) {
@@ -124,6 +129,22 @@ int main(int argc, char** argv) {
     if (!o.headless || !o.screenshotDir.empty()) bot.tapGap = 45;
     auto& player = app.AddModule<AutoplayBot>(app, bot);
     app.scenes().LoadScene(0);
+#ifdef __EMSCRIPTEN__
+    // The page's animation frames drive the bot; its summary goes to the page when it is done.
+    RunOnAnimationFrames([&app, &o, &player] {
+      if (!app.quitRequested() && (!o.frames || app.time().frameCount < *o.frames)) {
+        app.Step();
+        return true;
+      }
+      app.SendQuit();
+      FinishEngineModules(app);
+      const std::string summary = AutoplayBot::ResultJson(player.Result(app));
+      std::printf("%s\n", summary.c_str());
+      std::fflush(stdout);
+      TellPageAutoplayDone(summary, player.finished() && app.exitCode() == 0);
+      return false;
+    });
+#else
     while (!app.quitRequested() && (!o.frames || app.time().frameCount < *o.frames)) StepPaced(app);
     app.SendQuit();  // the save is written before the bot reads it back
     FinishEngineModules(app);
@@ -131,6 +152,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", AutoplayBot::ResultJson(player.Result(app)).c_str());
     std::fflush(stdout);
     return player.finished() && app.exitCode() == 0 ? 0 : 1;
+#endif
   }
   app.scenes().LoadScene(0);
 
@@ -138,7 +160,16 @@ int main(int argc, char** argv) {
     const int64_t frames = o.frames.value_or(600);  // a headless run without --frames still ends
     while (!app.quitRequested() && app.time().frameCount < frames) StepPaced(app);
   }
-  else app.Run();
+  else {
+#ifdef __EMSCRIPTEN__
+    RunOnAnimationFrames([&app] {
+      app.Step();
+      return !app.quitRequested();
+    });
+#else
+    app.Run();
+#endif
+  }
   FinishEngineModules(app);
   if (!keepRecording()) return 1;
   Log::Info("[Boot] quit after " + std::to_string(app.time().frameCount) + " frames");

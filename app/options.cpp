@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "engine/core/data_folder.h"
+#include "engine/core/from_chars.h"
 
 namespace tt {
 
 namespace {
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  auto [p, ec] = FromChars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && p == text.data() + text.size();
 }
 }  // namespace

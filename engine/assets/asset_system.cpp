@@ -7,6 +7,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 
+#include <chrono>
+
 namespace tt {
 
 namespace {
@@ -382,6 +384,30 @@ size_t AssetSystem::pendingJobs() const {
 
 // ---- worker
 
+#ifdef __EMSCRIPTEN__
+// The browser build has no worker: the jobs run on the main thread at the start of each frame,
+// as many as fit in a few milliseconds (at least one), so a long load never holds a frame long.
+void AssetSystem::Submit(std::function<void()> job) {
+  _jobs.push_back(std::move(job));
+  if (_drainerPlugged) return;
+  _drainerPlugged = true;
+  _app.AddQueueDrainer([this, alive = std::weak_ptr<bool>(_alive)] {
+    if (alive.expired()) return;
+    constexpr double kSliceSeconds = 0.006;
+    const auto start = std::chrono::steady_clock::now();
+    while (!_jobs.empty()) {
+      auto next = std::move(_jobs.front());
+      _jobs.pop_front();
+      ++_jobsRunning;
+      next();
+      --_jobsRunning;
+      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > kSliceSeconds) break;
+    }
+  });
+}
+
+void AssetSystem::WorkerLoop() {}
+#else
 void AssetSystem::Submit(std::function<void()> job) {
   {
     std::lock_guard lock(_jobMutex);
@@ -406,6 +432,7 @@ void AssetSystem::WorkerLoop() {
     if (_jobs.empty() && _jobsRunning == 0) _jobsIdle.notify_all();
   }
 }
+#endif
 
 void AssetSystem::WaitIdle() {
   std::unique_lock lock(_jobMutex);

@@ -114,6 +114,7 @@ class AssetSystem {
   int _jobsRunning = 0;
   bool _stop = false;
   std::thread _worker;
+  bool _drainerPlugged = false;  // the browser build's jobs run from the App's queue drain
 };
 
 }  // namespace tt

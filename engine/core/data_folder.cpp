@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include "engine/core/browser_storage.h"
+#endif
+
 namespace tt {
 
 namespace {
@@ -39,6 +43,10 @@ bool WriteAll(int fd, const void* data, size_t size) {
 }
 
 void SyncFolder(const std::filesystem::path& file) {
+#ifdef __EMSCRIPTEN__
+  // In the browser the folder lives in memory until it is copied to the page's IndexedDB.
+  BrowserStorage::RequestSync();
+#endif
   int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
@@ -192,5 +200,10 @@ bool FolderIsWritable(const std::filesystem::path& folder, std::string* error) {
   ::unlink(probe.c_str());
   return true;
 }
+
+#ifndef __EMSCRIPTEN__
+std::string DataFolderPersistenceProblem() { return {}; }
+void OnDataFolderPersistenceProblem(std::function<void(const std::string&)>) {}
+#endif
 
 }  // namespace tt

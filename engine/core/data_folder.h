@@ -2,6 +2,7 @@
 // The persistent data folder: $XDG_DATA_HOME/taletap, else ~/.local/share/taletap, unless the
 // command line names another (--data-dir).
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,5 +24,11 @@ bool IsAtomicWriteTemporary(const std::filesystem::path& target, const std::stri
 std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& path, std::string* error = nullptr);
 // Whether files can be created in folder (made if missing); the reason when they cannot.
 bool FolderIsWritable(const std::filesystem::path& folder, std::string* error = nullptr);
+// Why what is written to the data folder will not outlive this run, once that is known (in the
+// browser: its storage was refused, or is full); empty while it will. On the desktop a write that
+// succeeded is on disk, so this stays empty.
+std::string DataFolderPersistenceProblem();
+// Told once, on the main thread, when such a problem is found; a later call replaces the listener.
+void OnDataFolderPersistenceProblem(std::function<void(const std::string&)> listener);
 
 }  // namespace tt

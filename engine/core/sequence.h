@@ -13,7 +13,20 @@
 // expression itself. Give such a condition a name first:
 //   WaitUntil ready{[p] { return p->done; }};
 //   co_await std::move(ready);
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// clang 14's libc++ (the browser build) has the coroutine types only in std::experimental, where
+// that compiler also looks for them.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <exception>
 #include <functional>
 #include <memory>

@@ -1,6 +1,10 @@
 #include "engine/platform/web_request.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/browser_fetch.h"
+#else
 #include <httplib.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,7 +73,11 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, std::unique_ptr<Dow
   r->_url = std::move(url);
   r->_file = std::move(toFile);
   r->_allowLocalFile = allowLocalFile;
+#ifdef __EMSCRIPTEN__
+  RunInBrowser(r);
+#else
   r->_worker = std::thread([raw = r.get()] { raw->Run(); });
+#endif
   return r;
 }
 
@@ -123,8 +131,10 @@ void WebRequest::Fail(std::string why) {
 
 void WebRequest::Abort() {
   _aborted = true;
+#ifndef __EMSCRIPTEN__
   std::lock_guard lock(_mutex);
   if (_client) _client->stop();
+#endif
 }
 
 namespace {
@@ -167,6 +177,60 @@ std::string ResolveLocation(const CheckedAddress& from, const std::string& locat
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+
+// The browser follows redirects itself (its own rules refuse a local file or another scheme), and
+// the answer arrives in a later frame; an abort only drops it.
+void WebRequest::RunInBrowser(const std::shared_ptr<WebRequest>& r) {
+  CheckedAddress address;
+  std::string refused = CheckAddress(r->_url, AddressUse::Download, r->_allowLocalFile, &address);
+  if (!refused.empty() || address.scheme == "file") {
+    r->Run();  // refused, or a file of the page's own file system: the desktop way, at once
+    return;
+  }
+  {
+    std::lock_guard lock(r->_mutex);
+    r->_isHttp = true;
+  }
+  BrowserFetchRequest request;
+  request.url = r->_url;
+  request.timeoutSeconds = 60;
+  request.maxBody = r->_file ? kMaxFileBody : kMaxMemoryBody;
+  BrowserFetch(std::move(request), [r](BrowserFetchResult answer) {
+    bool writeFailed = false;
+    if (r->_aborted) {
+      r->Fail("aborted");
+    } else if (answer.status == 0) {
+      r->Fail(answer.error);
+    } else {
+      std::lock_guard lock(r->_mutex);
+      r->_status = answer.status;
+      if (answer.status != 200 && r->_error.empty()) r->_error = "HTTP " + std::to_string(answer.status);
+    }
+    if (answer.status == 200 && !r->_aborted) {
+      r->_total = answer.body.size();
+      if (r->_file) writeFailed = !r->_file->Write(answer.body.data(), answer.body.size());
+      else r->_body = std::move(answer.body);
+      r->_received = r->_total.load();
+      if (writeFailed) r->Fail("cannot write the download");
+    }
+    if (r->_file) {
+      const bool good = !writeFailed && !r->_aborted && !r->isNetworkError() && !r->isHttpError();
+      std::string why;
+      if (good && !r->_file->Commit(&why)) r->Fail(why);
+      else if (!good) r->_file->Discard();
+    }
+    r->_done = true;
+  });
+}
+
+bool WebRequest::Fetch(const CheckedAddress&, const std::function<bool(const char*, size_t)>&, std::string&) {
+  Fail("web addresses are fetched by the browser");
+  return true;
+}
+
+#else
 
 bool WebRequest::Fetch(const CheckedAddress& address, const std::function<bool(const char*, size_t)>& sink, std::string& next) {
   httplib::Client client(address.scheme + "://" + address.host + ":" + std::to_string(address.port));
@@ -223,6 +287,8 @@ bool WebRequest::Fetch(const CheckedAddress& address, const std::function<bool(c
   }
   return true;
 }
+
+#endif
 
 void WebRequest::Run() {
   const uint64_t limit = _file ? kMaxFileBody : kMaxMemoryBody;

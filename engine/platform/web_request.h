@@ -61,6 +61,9 @@ class WebRequest {
  private:
   WebRequest() = default;
   void Run();
+#ifdef __EMSCRIPTEN__
+  static void RunInBrowser(const std::shared_ptr<WebRequest>& r);
+#endif
   // One address of the chain: false with the next address in `next` when it redirects.
   bool Fetch(const CheckedAddress& address, const std::function<bool(const char*, size_t)>& sink, std::string& next);
   void Fail(std::string why);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "engine/core/from_chars.h"
+
 namespace tt {
 
 namespace {
@@ -83,7 +85,7 @@ std::optional<Tag> ReadTag(std::string_view body) {
     }
     if (!num.empty() && num.front() == '+') num.remove_prefix(1);
     float v = 0;
-    auto [p, ec] = std::from_chars(num.data(), num.data() + num.size(), v);
+    auto [p, ec] = FromChars(num.data(), num.data() + num.size(), v);
     if (ec != std::errc() || p != num.data() + num.size()) return std::nullopt;
     t.amount = v;
     return t;

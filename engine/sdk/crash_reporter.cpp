@@ -1,7 +1,10 @@
 #include "engine/sdk/crash_reporter.h"
 
 #include <cxxabi.h>
+#if __has_include(<execinfo.h>)
 #include <execinfo.h>
+#define TALETAP_HAS_BACKTRACE 1
+#endif
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -135,9 +138,11 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
   SafeWrite(out, "\naddress: 0x");
   SafeWrite(out, FormatNumber(number, sizeof number, (unsigned long long)(uintptr_t)(info ? info->si_addr : nullptr), 16));
   SafeWrite(out, "\nbacktrace:\n");
+#ifdef TALETAP_HAS_BACKTRACE
   void* frames[64];
   int count = backtrace(frames, 64);
   backtrace_symbols_fd(frames, count, out);
+#endif
   SafeWrite(out, "log:\n");
   size_t snap = std::min(g_snapshotLen.load(std::memory_order_relaxed), kSnapshotSize);
   SafeWrite(out, g_snapshot, snap);
@@ -231,9 +236,15 @@ std::string Demangle(const std::string& line) {
 
 void InstallHandler() {
   if (g_handlerInstalled) return;
+#ifdef __EMSCRIPTEN__
+  // A trap in WebAssembly ends the page's program without a signal; there is nothing to catch.
+  return;
+#endif
+#ifdef TALETAP_HAS_BACKTRACE
   // The first back-trace loads the unwinder; do it now, not inside the handler.
   void* warm[2];
   backtrace(warm, 2);
+#endif
   // An overflowed stack still gets its report.
   constexpr size_t kAltStack = 64 * 1024;
   if (!g_altStack) g_altStack = std::malloc(kAltStack);
@@ -257,13 +268,18 @@ void Upload(CrashReporterStatics& s, const CrashReport& report) {
   if (!endpoint) return;
   nlohmann::json body{{"client_id", ClientId::Get()}, {"signal", report.signal}, {"frames", report.frames}, {"report", report.text},
                       {"file", report.file.filename().string()}};
-  s.uploads.emplace_back([endpoint = *endpoint, text = body.dump(), name = report.file.filename().string()] {
-    HttpResult r = HttpPost(endpoint, text, "application/json");
+  auto told = [endpoint = *endpoint, name = report.file.filename().string()](const HttpResult& r) {
     if (r.ok())
       tt::Log::Info("[CrashReporter] report " + name + " sent to " + endpoint.Printable());
     else
       tt::Log::Warning("[CrashReporter] report " + name + " not sent (" + (r.status ? "status " + std::to_string(r.status) : r.error) + ")");
-  });
+  };
+#ifdef __EMSCRIPTEN__
+  (void)s;
+  HttpPostAsync(*endpoint, body.dump(), "application/json", told);
+#else
+  s.uploads.emplace_back([endpoint = *endpoint, text = body.dump(), told] { told(HttpPost(endpoint, text, "application/json")); });
+#endif
 }
 
 void PickUpReports(CrashReporterStatics& s) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/data_folder.h"
 #include "engine/sdk/http_client.h"
@@ -24,7 +25,11 @@ double SteadyNow() {
 EventJournal::EventJournal(Options options) : _o(std::move(options)) {
   if (!_o.now) _o.now = SteadyNow;
   if (_o.endpoint) LoadQueue();
+#ifdef __EMSCRIPTEN__
+  if (App* app = App::TryCurrent(); app && _o.startWorker) _drainer = app->AddQueueDrainer([this] { Pump(); });
+#else
   if (_o.startWorker) _worker = std::thread([this] { WorkerLoop(); });
+#endif
 }
 
 EventJournal::~EventJournal() {
@@ -34,6 +39,9 @@ EventJournal::~EventJournal() {
   }
   _wake.notify_all();
   if (_worker.joinable()) _worker.join();
+#ifdef __EMSCRIPTEN__
+  if (App* app = App::TryCurrent(); app && _drainer) app->RemoveQueueDrainer(_drainer);
+#endif
   Pump();  // what came in last still reaches the file; the queue file keeps the rest for next time
   if (_file) std::fclose(_file);
 }
@@ -203,7 +211,25 @@ void EventJournal::TryUpload() {
   std::vector<nlohmann::json> events;
   for (size_t i = 0; i < n; ++i) events.push_back(_queue[i].body);
   std::string body = _o.makeBody ? _o.makeBody(events) : nlohmann::json(events).dump();
+#ifdef __EMSCRIPTEN__
+  if (_uploading) return;
+  _uploading = true;
+  // The queue may lose its oldest entries while the answer is on its way: the batch is known by
+  // its last event.
+  HttpPostAsync(*_o.endpoint, std::move(body), "application/json",
+                [this, lastId = _queue[n - 1].id, alive = std::weak_ptr<bool>(_alive)](HttpResult r) {
+                  if (alive.expired()) return;
+                  _uploading = false;
+                  Uploaded(lastId, r);
+                });
+}
+
+void EventJournal::Uploaded(uint64_t lastId, const HttpResult& r) {
+  size_t n = 0;
+  while (n < _queue.size() && _queue[n].id <= lastId) ++n;
+#else
   HttpResult r = HttpPost(*_o.endpoint, body, "application/json");
+#endif
   if (r.ok()) {
     _queue.erase(_queue.begin(), _queue.begin() + long(n));
     _backoff = 0;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/sdk/http_client.h"
 #include "engine/sdk/service_settings.h"
 
 namespace tt {
@@ -67,6 +69,9 @@ class EventJournal {
   void LoadQueue();
   void SaveQueue();
   void TryUpload();
+#ifdef __EMSCRIPTEN__
+  void Uploaded(uint64_t lastId, const HttpResult& r);
+#endif
 
   Options _o;
   mutable std::mutex _mutex;  // _incoming, _stop, counters
@@ -93,6 +98,12 @@ class EventJournal {
   size_t _dropped = 0;
 
   std::thread _worker;
+#ifdef __EMSCRIPTEN__
+  // The browser build pumps from the App's frame and uploads through the page's fetch.
+  uint64_t _drainer = 0;
+  bool _uploading = false;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+#endif
 };
 
 }  // namespace tt

@@ -1,8 +1,51 @@
 #include "engine/sdk/http_client.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/browser_fetch.h"
+#else
 #include <httplib.h>
+#endif
 
 namespace tt {
+
+#ifdef __EMSCRIPTEN__
+
+namespace {
+void Fetch(const char* method, const ServiceEndpoint& ep, std::string body, const std::string& contentType, HttpCall call,
+           std::function<void(HttpResult)> done) {
+  if (!ServiceSettings::IsHttpUrl(ep.url)) {
+    done({0, {}, "not an http or https address"});
+    return;
+  }
+  BrowserFetchRequest request;
+  request.method = method;
+  request.url = ep.url;
+  request.headers.assign(ep.headers.begin(), ep.headers.end());
+  if (!contentType.empty()) request.headers.emplace_back("Content-Type", contentType);
+  request.body = std::move(body);
+  request.timeoutSeconds = call.connectTimeout + call.readTimeout;
+  request.maxBody = call.maxBody;
+  BrowserFetch(std::move(request), [done = std::move(done)](BrowserFetchResult r) {
+    done({r.status, std::move(r.body), std::move(r.error)});
+  });
+}
+}  // namespace
+
+// The page has no thread that could wait for an answer: its callers use the calls below.
+HttpResult HttpPost(const ServiceEndpoint&, const std::string&, const std::string&, HttpCall) {
+  return {0, {}, "a waiting request cannot be made in the browser"};
+}
+HttpResult HttpGet(const ServiceEndpoint&, HttpCall) { return {0, {}, "a waiting request cannot be made in the browser"}; }
+
+void HttpPostAsync(const ServiceEndpoint& to, std::string body, const std::string& contentType, std::function<void(HttpResult)> done,
+                   HttpCall call) {
+  Fetch("POST", to, std::move(body), contentType, call, std::move(done));
+}
+void HttpGetAsync(const ServiceEndpoint& from, std::function<void(HttpResult)> done, HttpCall call) {
+  Fetch("GET", from, {}, {}, call, std::move(done));
+}
+
+#else
 
 namespace {
 
@@ -74,5 +117,7 @@ HttpResult HttpGet(const ServiceEndpoint& from, HttpCall call) {
     });
   });
 }
+
+#endif
 
 }  // namespace tt

@@ -1,6 +1,8 @@
 #pragma once
-// Small blocking HTTP(S) calls for the service workers (never on the frame thread).
+// Small blocking HTTP(S) calls for the service workers (never on the frame thread); in the browser
+// build, calls that answer later instead.
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "engine/sdk/service_settings.h"
@@ -22,5 +24,12 @@ struct HttpCall {
 
 HttpResult HttpPost(const ServiceEndpoint& to, const std::string& body, const std::string& contentType, HttpCall call = {});
 HttpResult HttpGet(const ServiceEndpoint& from, HttpCall call = {});
+
+#ifdef __EMSCRIPTEN__
+// The browser build's calls: answered later, on the main thread, through the page's fetch.
+void HttpPostAsync(const ServiceEndpoint& to, std::string body, const std::string& contentType,
+                   std::function<void(HttpResult)> done, HttpCall call = {});
+void HttpGetAsync(const ServiceEndpoint& from, std::function<void(HttpResult)> done, HttpCall call = {});
+#endif
 
 }  // namespace tt

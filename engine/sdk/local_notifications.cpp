@@ -1,6 +1,10 @@
 #include "engine/sdk/local_notifications.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <dbus/dbus.h>
+#endif
 
 #include <algorithm>
 #include <fstream>
@@ -112,6 +116,22 @@ NotificationStatics& S() {
   return s;
 }
 
+#ifdef __EMSCRIPTEN__
+// Through the browser's own notifications, when the player has allowed them for the page.
+bool ShowOnDesktop(const LocalNotification& n, std::string& error) {
+  const int shown = EM_ASM_INT({
+    try {
+      if (typeof Notification === 'undefined' || Notification.permission !== 'granted') return 0;
+      new Notification(UTF8ToString($0), {body: UTF8ToString($1)});
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  }, n.title.c_str(), n.text.c_str());
+  if (!shown) error = "notifications not allowed for the page";
+  return shown != 0;
+}
+#else
 void AppendString(DBusMessageIter* it, const std::string& v) {
   const char* c = v.c_str();
   dbus_message_iter_append_basic(it, DBUS_TYPE_STRING, &c);
@@ -154,6 +174,7 @@ bool ShowOnDesktop(const LocalNotification& n, std::string& error) {
   dbus_connection_unref(bus);
   return ok;
 }
+#endif
 
 }  // namespace
 
@@ -238,15 +259,20 @@ void LocalNotifications::Poll(int64_t now, bool backgrounded) {
     s.delivered.push_back(n);
     if (backgrounded) {
       s.shown.push_back(n);
-      // The bus call can take a moment; it never holds the frame.
-      s.senders.emplace_back([n] {
+      auto send = [n] {
         std::string error;
         if (ShowOnDesktop(n, error))
           Log::Info("[Notifications] shown " + std::to_string(n.id) + " " + n.title);
         else
           Log::Info("[Notifications] no notification service (" + error + "); due " + std::to_string(n.id) + ": " + n.title +
                     " - " + n.text);
-      });
+      };
+#ifdef __EMSCRIPTEN__
+      send();  // the browser's call returns at once
+#else
+      // The bus call can take a moment; it never holds the frame.
+      s.senders.emplace_back(send);
+#endif
     } else {
       for (auto& h : s.handlers) h(n);
     }

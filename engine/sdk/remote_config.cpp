@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/core/app.h"
+#include "engine/core/from_chars.h"
 #include "engine/core/log.h"
 #include "engine/core/data_folder.h"
 #include "engine/sdk/http_client.h"
@@ -115,9 +116,7 @@ std::string DefaultText(const RemoteDefaultValue& v) {
         } else if constexpr (std::is_same_v<V, int64_t>) {
           return std::to_string(x);
         } else if constexpr (std::is_same_v<V, double>) {
-          char buf[64];
-          auto r = std::to_chars(buf, buf + sizeof buf, x);
-          return std::string(buf, r.ptr);
+          return ShortestText(x);
         } else {
           return x;
         }
@@ -167,7 +166,7 @@ bool LoadTemplate(const ServiceSettings& settings, std::string& body, std::strin
 int64_t ConfigValue::LongValue() const {
   int64_t v = 0;
   auto first = text.data(), last = text.data() + text.size();
-  auto r = std::from_chars(first, last, v);
+  auto r = FromChars(first, last, v);
   if (r.ec != std::errc() || r.ptr != last || text.empty()) {
     // "5.0" is a whole number written as a decimal; anything else is not an integer.
     double d = DoubleValue();
@@ -180,7 +179,7 @@ int64_t ConfigValue::LongValue() const {
 double ConfigValue::DoubleValue() const {
   double v = 0;
   auto first = text.data(), last = text.data() + text.size();
-  auto r = std::from_chars(first, last, v);
+  auto r = FromChars(first, last, v);
   if (r.ec != std::errc() || r.ptr != last || text.empty()) throw std::invalid_argument("not a number: " + text);
   return v;
 }
@@ -329,11 +328,11 @@ void RemoteConfig::FetchAsync(double cacheExpirationSeconds, std::function<void(
   ServiceSettings settings = ServiceSettings::Current();
   auto cacheFile = CacheFile();
   RemoteConfigStatics* sp = &s;
-  s.worker = std::thread([sp, settings, cacheFile, finish] {
-    std::string body, error;
+  // What the worker (in the browser: the fetch's answer) does with the template it got.
+  auto land = [sp, cacheFile, finish](bool loaded, std::string body, std::string error) {
     std::vector<std::string> refused;
     std::optional<std::map<std::string, std::string>> values;
-    if (LoadTemplate(settings, body, error)) values = ParseTemplate(body, error, refused);
+    if (loaded) values = ParseTemplate(body, error, refused);
     for (auto& r : refused) Log::Warning("[RemoteConfig] parameter refused, the default stays: " + r);
     {
       std::lock_guard wl(sp->mutex);
@@ -354,12 +353,34 @@ void RemoteConfig::FetchAsync(double cacheExpirationSeconds, std::function<void(
       finish();
       sp->fetching = false;
     }
+  };
+#ifdef __EMSCRIPTEN__
+  lock.unlock();
+  auto endpoint = settings.RemoteConfigEndpoint();
+  if (settings.remoteConfigFile.empty() && endpoint) {
+    HttpCall call;
+    call.maxBody = RemoteConfig::kMaxTemplateBytes;
+    HttpGetAsync(*endpoint, [land](HttpResult r) {
+      if (r.ok()) land(true, std::move(r.body), {});
+      else land(false, {}, r.status ? "status " + std::to_string(r.status) : r.error);
+    }, call);
+  } else {
+    std::string body, error;
+    const bool loaded = LoadTemplate(settings, body, error);
+    land(loaded, std::move(body), std::move(error));
+  }
+#else
+  s.worker = std::thread([settings, land] {
+    std::string body, error;
+    const bool loaded = LoadTemplate(settings, body, error);
+    land(loaded, std::move(body), std::move(error));
   });
   if (app.config().lockstepWorkers) {
     // Its answer is then on the main-thread queue for the next frame, whatever the machine's speed.
     lock.unlock();
     s.worker.join();
   }
+#endif
 }
 
 bool RemoteConfig::FetchInFlight() {

@@ -231,6 +231,11 @@ void DataManager::Load() {
   std::string folderProblem;
   if (!FolderIsWritable(App::Current().dataDir(), &folderProblem))
     ReportProgressProblem(kProgressNotSaved, "progress cannot be saved: " + folderProblem);
+  // Storage that turns out refused or full later (the browser's) is told the same way, once; the
+  // game plays on with what it holds in memory.
+  OnDataFolderPersistenceProblem([](const std::string& why) {
+    ReportProgressProblem(kProgressNotSaved, "progress will not outlive this session: " + why);
+  });
   FileExtend::SaveRecovery recovery;
   std::unique_ptr<GameData> saved = FileExtend::LoadDataRecovering<GameData>(kFileName, recovery);
   if (recovery.save == FileExtend::SaveRead::Unreadable) {

@@ -463,7 +463,11 @@ void FirebaseManager::LogEvent(const std::string& eventName, const EventParams& 
     std::string name = NormaliseEventName(eventName);
     std::vector<AnalyticsParameter> params;
     params.reserve(dictionary.size());
-    for (auto& [key, value] : dictionary) {
+    // Named references, not a structured binding: the lambda below captures the value, which
+    // clang before 16 refuses for a binding.
+    for (auto& entry : dictionary) {
+      const auto& key = entry.first;
+      const auto& value = entry.second;
       if (key.empty() || std::holds_alternative<std::monostate>(value)) continue;
       std::string k = LowerAscii(key);
       std::visit(

@@ -328,8 +328,7 @@ Sequence FileExtend::DOGetResource(std::function<void(std::optional<Found>)> fou
     candidate += ext;
     candidates.push_back(candidate);
   }
-  // The read runs off the main thread, as the engine's asynchronous resource lookup would.
-  auto lookup = std::make_shared<std::future<std::optional<Found>>>(std::async(std::launch::async, [candidates] {
+  auto read = [candidates] {
     std::optional<Found> result;
     std::error_code ec;
     for (const fs::path& candidate : candidates) {
@@ -342,11 +341,19 @@ Sequence FileExtend::DOGetResource(std::function<void(std::optional<Found>)> fou
       break;
     }
     return result;
-  }));
+  };
+#ifdef __EMSCRIPTEN__
+  // No threads in the browser: the packed content is in memory there, so the read is quick.
+  co_await WaitFrame{};
+  found(read());
+#else
+  // The read runs off the main thread, as the engine's asynchronous resource lookup would.
+  auto lookup = std::make_shared<std::future<std::optional<Found>>>(std::async(std::launch::async, read));
   // Lockstep frames take the answer in this frame, so a recorded session finds it where it was.
   if (App::Current().config().lockstepWorkers) lookup->wait();
   while (lookup->wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitFrame{};
   found(lookup->get());
+#endif
 }
 
 void FileExtend::Make(const Found& f, std::shared_ptr<TextAsset>& out) {

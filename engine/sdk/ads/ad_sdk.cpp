@@ -40,7 +40,10 @@ std::string AdError::ToString() const {
 // ---- the SDK
 
 AdSdk::AdSdk() {
+#ifndef __EMSCRIPTEN__
+  // (The browser build has no threads: the worker's reports run at the start of the next frame.)
   _worker = std::thread([this] { WorkerLoop(); });
+#endif
   if (App* app = App::TryCurrent()) {
     _drainer = app->AddQueueDrainer([this] { Tick(); });
     _pauseSub = app->applicationPaused.Subscribe([this](bool paused) { _appState.Raise(!paused); });
@@ -191,6 +194,14 @@ void AdSdk::Settle() {
 }
 
 void AdSdk::StartFetch(std::function<void()> job) {
+#ifdef __EMSCRIPTEN__
+  // The browser build's fetch jobs answer at once (they post their results to the inbox).
+  try {
+    job();
+  } catch (...) {
+  }
+  return;
+#endif
   std::lock_guard lock(_fetchMutex);
   // Finished fetches are joined as new ones start, so the list stays short.
   std::erase_if(_fetches, [](Fetch& f) {
@@ -228,6 +239,17 @@ void AdSdk::Track(const std::vector<std::string>& urls, const std::string& what)
 }
 
 void AdSdk::Tick() {
+#ifdef __EMSCRIPTEN__
+  std::deque<std::function<void()>> work;
+  work.swap(_work);
+  for (auto& job : work) {
+    try {
+      job();
+    } catch (const std::exception& e) {
+      Log::Error(std::string(kTag) + "worker report failed: " + e.what());
+    }
+  }
+#endif
   std::vector<std::function<void()>> inbox;
   {
     std::lock_guard lock(_inboxMutex);

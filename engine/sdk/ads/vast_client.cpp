@@ -3,7 +3,9 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#ifndef __EMSCRIPTEN__
 #include <httplib.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -298,6 +300,14 @@ bool VastClient::HttpGet(const std::string& url, size_t limit, double timeoutSec
     error = "not an http(s) address";
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  // The chain of wrapper fetches waits for each answer, which the page cannot do; VAST networks
+  // are left to the desktop build for now.
+  (void)limit;
+  (void)timeoutSeconds;
+  error = "VAST fetches are not made in the browser build";
+  return false;
+#else
   const size_t hostStart = url.find("://") + 3;
   const size_t slash = url.find('/', hostStart);
   const std::string origin = url.substr(0, slash);
@@ -348,6 +358,7 @@ bool VastClient::HttpGet(const std::string& url, size_t limit, double timeoutSec
     return false;
   }
   return true;
+#endif
 }
 
 VastResult VastClient::Fetch(const std::string& url) const {
