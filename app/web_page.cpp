@@ -9,11 +9,14 @@
 #include <string>
 
 #include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
 #include "engine/render/display.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_test_driver.h"
 #include "game/data/data_manager.h"
 #include "game/data/user_data.h"
+#include "game/levels/option_button.h"
 
 namespace {
 // The answer stays valid until the next call (the page copies it out at once).
@@ -44,6 +47,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* taletap_query(const char* path) {
                  {"x", centre->x / w},
                  {"y", 1.0 - centre->y / h},
                  {"text", ui.GetText(path)}});
+}
+
+// The answer cards of the level on screen: [{"path", "right", "ad", "tappable", "x", "y"}], the
+// same shares as above, so the page's test can answer as a player would.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* taletap_options() {
+  nlohmann::json list = nlohmann::json::array();
+  tt::App* app = tt::App::TryCurrent();
+  tt::GameObject* row = app ? tt::GameObject::Find("GameCanvas/InGame/Options") : nullptr;
+  if (!row) return Answer(list);
+  for (int i = 0; i < row->transform()->childCount(); ++i) {
+    tt::GameObject* go = row->transform()->GetChild(i)->gameObject();
+    auto* option = go->GetComponent<tt::OptionButton>();
+    if (!option || !go->activeInHierarchy()) continue;
+    const std::string path = "GameCanvas/InGame/Options/" + go->name();
+    nlohmann::json one = nlohmann::json::parse(taletap_query(path.c_str()));
+    one["path"] = path;
+    one["right"] = option->optionStage;
+    one["ad"] = option->adsChoice;
+    list.push_back(std::move(one));
+  }
+  return Answer(list);
 }
 
 // {"loaded", "level", "coins"} of the game in memory.

@@ -44,7 +44,10 @@ function(taletap_layer name)
   target_include_directories(${name} PUBLIC ${view})
   target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
   taletap_warnings(${name})
-  taletap_layer_link_check(${name})
+  # (The browser build links the game only; the layers are checked by the desktop build.)
+  if(NOT EMSCRIPTEN)
+    taletap_layer_link_check(${name})
+  endif()
 endfunction()
 
 # Links a layer alone with every one of its objects kept, so a symbol it takes from a layer it does
