@@ -152,9 +152,19 @@ async function firstStart(p) {
   check(splash.found && splash.visible, `${p.name}: the splash shows on the first frame`);
   await p.tappable(kConsentAllow);
   await p.picture('consent');
+  // Phones' browsers hold sound back until the player touches the page, and the first tap starts
+  // it. Headless Chromium lets it start on its own, so the test holds it back first.
+  const audio = () => p.page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+  if (p.name === 'road') await p.page.evaluate(() => Module.SDL2.audioContext.suspend());
+  const before = await audio();
   await p.tapWhenReady(kConsentAllow);
   await p.tappable(kMainPlay);
   await p.picture('main');
+  if (p.name === 'road') {
+    check(before === 'suspended', `${p.name}: no sound before the first touch (${before})`);
+    const after = await p.until('the sound to start', async () => { const a = await audio(); return a === 'running' ? a : null; });
+    check(after === 'running', `${p.name}: the first touch starts the sound`);
+  }
 }
 
 async function roadTest(browser, base) {
@@ -224,6 +234,23 @@ async function roadTest(browser, base) {
 async function storageTest(browser, base, name, beforeLoad) {
   const context = await browser.createIncognitoBrowserContext();
   const p = await open(browser, base, name, '', beforeLoad, context);
+  // The toast may come and go at any moment of the play: a watcher takes its picture.
+  let toastSeen = 0;
+  let watching = true;
+  const watcher = (async () => {
+    let showing = false;
+    while (watching) {
+      let q = null;
+      try { q = await p.query(kToastMessage); } catch (e) { q = null; }
+      const now = !!(q && q.found && q.visible && q.text === kCannotSave);
+      if (now && !showing) {
+        toastSeen++;
+        await p.picture('told');
+      }
+      showing = now;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  })();
   await firstStart(p);
   const problem = await p.storageProblem();
   const before = await p.progress();
@@ -237,7 +264,10 @@ async function storageTest(browser, base, name, beforeLoad) {
   const told = await p.until('the storage problem named', () => p.storageProblem());
   await new Promise((r) => setTimeout(r, 1500));
   await p.picture('played');
+  watching = false;
+  await watcher;
   const toasts = p.log.filter((l) => l.includes('progress will not outlive this session')).length;
+  check(toastSeen === 1, `${name}: the toast "${kCannotSave}" shows once (${toastSeen} times)`);
   check(!!told, `${name}: the page knows why (${told || problem})`);
   check(toasts === 1, `${name}: the player is told once (${toasts} times)`);
   check(after.level === before.level + 1, `${name}: the game plays on and keeps its progress in memory`);
@@ -259,7 +289,7 @@ async function autoplayTest(browser, base) {
   const browser = await puppeteer.launch({
     executablePath: chromium,
     headless: 'new',
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader'],
   });
   try {
     await roadTest(browser, base);
