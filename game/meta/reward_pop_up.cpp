@@ -70,7 +70,24 @@ RewardPopUp* RewardPopUp::Create(Transform& canvas) {
     lrt->SetOffsetMin({lrt->offsetMin().x + 60, lrt->offsetMin().y});
   }
 
+  // A wall offered for a video: its own pair of buttons in place of the claim and the tripling.
+  RectTransform* videoGroup = UIBuilder::CreateRect("VideoGroup", card, {720, 270});
+  UIBuilder::Place(videoGroup, {0.5f, 0}, {0.5f, 0}, {0, 24});
+  Button* byVideo = Pill("BtnClaimVideo", videoGroup, "base_Claim", Theme::Orange, {420, Theme::ButtonHeight});
+  UIBuilder::Place(byVideo->rectTransform(), {0.5f, 1}, {0.5f, 1}, {0, 0});
+  Transform* vface = byVideo->transform()->Find("Face") ? byVideo->transform()->Find("Face") : byVideo->transform();
+  Image* vicon = Icon("Video", vface, "icons/ads", {60, 60});
+  UIBuilder::Place(static_cast<RectTransform*>(vicon->transform()), {0, 0.5f}, {0, 0.5f}, {24, 0});
+  Button* noThanks = Pill("BtnNoThanks", videoGroup, "base_NoThanks", Theme::Grey, {300, Theme::ButtonHeightSmall});
+  UIBuilder::Place(noThanks->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 0});
+  videoGroup->gameObject()->SetActive(false);
+
   auto* popup = anim->gameObject()->AddComponent<RewardPopUp>();
+  popup->watchVideoToClaimGroup = videoGroup->gameObject();
+  popup->claimByWatchingVideoButton = byVideo;
+  popup->noThanksButton = noThanks;
+  byVideo->onClick.AddListener(popup, [popup] { popup->Ins_ClaimByWatchingVideo(); });
+  noThanks->onClick.AddListener(popup, [popup] { popup->Ins_NoThanks(); });
   S().instance = popup;
   popup->anim = anim;
   popup->rewardImg = picture;
@@ -104,12 +121,16 @@ void RewardPopUp::Clear() {
   _luckyReward.reset();
   _giftBox.reset();
   _randomGift.reset();
+  _winRewardDatum.reset();
   luckyType = -1;
 }
 
 void RewardPopUp::OnShowRewardPopup(const EventParam& data) {
   Clear();
-  if (const auto* wedge = data.TryGet<LuckySpinReward>()) {
+  if (const auto* win = data.TryGet<WinRewardDatum>()) {
+    _winRewardDatum = *win;
+    luckyType = 0;
+  } else if (const auto* wedge = data.TryGet<LuckySpinReward>()) {
     _luckyReward = *wedge;
     luckyType = 1;
   } else if (const auto* box = data.TryGet<GiftBoxReward>()) {
@@ -153,6 +174,21 @@ void Credit(const Shown& r, Transform* from) {
 }  // namespace
 
 void RewardPopUp::Configure() {
+  // A win reward is taken by video (or left); the others are claimed free.
+  const bool win = _winRewardDatum.has_value();
+  if (watchVideoToClaimGroup) watchVideoToClaimGroup->SetActive(win);
+  SetShown(claimRewardBtn.get(), !win && luckyType > 0);
+  if (win) {
+    SetShown(x2RewardBtn.get(), false);
+    if (rewardTxtValue) rewardTxtValue->gameObject()->SetActive(false);
+    if (rewardImg) {
+      const ItemData* wall = _winRewardDatum->rewardSkinData;
+      rewardImg->sprite = wall ? Art(wall->main) : nullptr;
+      rewardImg->preserveAspect = true;
+      rewardImg->color = rewardImg->sprite ? Color::White() : Theme::Coin;
+    }
+    return;
+  }
   std::optional<Shown> shown;
   if (_luckyReward) shown = ShownOf(*_luckyReward);
   else if (_giftBox) shown = ShownOf(*_giftBox);
@@ -206,6 +242,24 @@ void RewardPopUp::HandleClaimRandomGift() {
   Clear();
   EventDispatcherExtension::PostEvent(this, EventID::OnClaimGiftBox, gift);
   Credit(ShownOf(gift), rewardImg ? rewardImg->transform() : nullptr);
+  Hide();
+}
+
+void RewardPopUp::Ins_ClaimByWatchingVideo() {
+  if (!_winRewardDatum) return;
+  ItemData* wall = _winRewardDatum->rewardSkinData;
+  Clear();
+  MetaAds::ShowVideoReward(
+      [wall](int adEvent) {
+        if (adEvent == MetaAds::kShowSuccess && wall) {
+          // Won, so owned: the room never shows a wall the shop still sells.
+          wall->isUnlocked = true;
+          decor::SetCurrent(DecorKind::Wall, wall);
+          DataManager::Save(true);
+        }
+        MetaAds::ShowNotice(adEvent);
+      },
+      "win_claim_reward", "default");
   Hide();
 }
 

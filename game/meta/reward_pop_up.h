@@ -9,6 +9,8 @@
 //   RewardPopup/Card/Amount
 //   RewardPopup/Card/BtnClaim
 //   RewardPopup/Card/BtnX3      coins tripled after a video (coin rewards only)
+//   RewardPopup/Card/VideoGroup/BtnClaimVideo   a wall won by a video (win rewards)
+//   RewardPopup/Card/VideoGroup/BtnNoThanks     leave it
 #include <optional>
 
 #include "engine/core/component.h"
@@ -21,6 +23,7 @@
 namespace tt {
 
 class Button;
+class GameObject;
 class Image;
 class Text;
 
@@ -33,7 +36,15 @@ class RewardPopUp : public Component {
   WeakRef<Text> rewardTxtValue;
   WeakRef<Button> claimRewardBtn;
   WeakRef<Button> x2RewardBtn;
-  // What is shown: 1 a wheel wedge, 2 a gift box, 3 a random gift; -1 nothing.
+  WeakRef<GameObject> watchVideoToClaimGroup;
+  WeakRef<Button> claimByWatchingVideoButton;
+  WeakRef<Button> noThanksButton;
+  // A wall offered for a video.
+  struct WinRewardDatum {
+    int32_t amount = 0;
+    ItemData* rewardSkinData = nullptr;
+  };
+  // What is shown: 0 a win reward, 1 a wheel wedge, 2 a gift box, 3 a random gift; -1 nothing.
   int32_t luckyType = -1;
   // Wheel coin rewards above this ask for an interstitial once claimed.
   static constexpr int32_t kClaimInterAbove = 200;
@@ -44,13 +55,16 @@ class RewardPopUp : public Component {
   const std::optional<RandomGift>& randomGift() const { return _randomGift; }
   const std::optional<LuckySpinReward>& luckyReward() const { return _luckyReward; }
   const std::optional<GiftBoxReward>& giftBox() const { return _giftBox; }
+  const std::optional<WinRewardDatum>& winRewardDatum() const { return _winRewardDatum; }
 
   void Hide();
   void HandleClaimSpinReward();
   void HandleClaimGiftReward();
   void HandleClaimRandomGift();
   void Ins_BtnX2Click();
+  void Ins_ClaimByWatchingVideo();
   void Ins_BtnCloseClick() { Hide(); }
+  void Ins_NoThanks() { Hide(); }
 
   std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
@@ -64,6 +78,7 @@ class RewardPopUp : public Component {
   std::optional<LuckySpinReward> _luckyReward;
   std::optional<GiftBoxReward> _giftBox;
   std::optional<RandomGift> _randomGift;
+  std::optional<WinRewardDatum> _winRewardDatum;
   bool _listening = false;
 };
 

@@ -448,6 +448,10 @@ TEST_F(WheelPictures, TheWheelTurnsABoxOpensAndThePopupShowsTheReward) {
     }
     Leave();
   }
+  EventDispatcher::Instance()->PostEvent(EventID::OnShowRewardPopup,
+                                         RewardPopUp::WinRewardDatum{0, decor::Items(DecorKind::Wall).at(3)});
+  Run(0.5);
+  Shot("popup_win_reward_de-DE");
 }
 
 }  // namespace

@@ -125,3 +125,43 @@ TEST_F(RewardTest, AClaimedItemIsOwnedInTheRoomAndSavedAndAClaimCountsOnce) {
 
 }  // namespace
 }  // namespace tt
+
+namespace tt {
+namespace {
+
+TEST_F(RewardTest, AWallOfferedForAVideoIsOwnedAndPutUpOnlyWhenWatched) {
+  ItemData* wall = decor::Items(DecorKind::Wall).at(4);
+  for (int outcome : {13, MetaAds::kShowSuccess}) {
+    SCOPED_TRACE(outcome);
+    wall->isUnlocked = false;
+    videoOutcome = outcome;
+    EventDispatcher::Instance()->PostEvent(EventID::OnShowRewardPopup, RewardPopUp::WinRewardDatum{0, wall});
+    Run(0.5);
+    EXPECT_EQ(popup->luckyType, 0);
+    EXPECT_TRUE(Shown("Canvas/RewardPopup/Card/VideoGroup/BtnClaimVideo"));
+    EXPECT_FALSE(Shown("Canvas/RewardPopup/Card/BtnClaim")) << "a win reward is not free";
+    EXPECT_FALSE(Shown("Canvas/RewardPopup/Card/BtnX3"));
+    Tap("Canvas/RewardPopup/Card/VideoGroup/BtnClaimVideo");
+    Run(0.5);
+    EXPECT_EQ(videos.back(), "win_claim_reward");
+    EXPECT_EQ(wall->isUnlocked, outcome == MetaAds::kShowSuccess);
+    EXPECT_EQ(DataManager::CurrentSkin() == wall, outcome == MetaAds::kShowSuccess);
+    EXPECT_EQ(notices.back(), outcome);
+  }
+  // Left with "no thanks": nothing is asked for.
+  EventDispatcher::Instance()->PostEvent(EventID::OnShowRewardPopup, RewardPopUp::WinRewardDatum{0, wall});
+  Run(0.5);
+  const size_t asked = videos.size();
+  Tap("Canvas/RewardPopup/Card/VideoGroup/BtnNoThanks");
+  Run(0.5);
+  EXPECT_EQ(videos.size(), asked);
+  EXPECT_FALSE(Shown("Canvas/RewardPopup/Card"));
+  // The next wheel reward has its free claim again.
+  EventDispatcher::Instance()->PostEvent(EventID::OnShowRewardPopup, RandomGift{LuckyRewardsTypes::Coins, 50, "icons/coin", nullptr});
+  Run(0.5);
+  EXPECT_TRUE(Shown("Canvas/RewardPopup/Card/BtnClaim"));
+  EXPECT_FALSE(Shown("Canvas/RewardPopup/Card/VideoGroup/BtnClaimVideo"));
+}
+
+}  // namespace
+}  // namespace tt
