@@ -123,8 +123,8 @@ void DisplayList::AddCovered(SDL_BlendMode blend, const std::optional<SDL_Rect>&
       continue;
     }
     // Its outline holds it, its edge pixels reach a mitred feather's width past it.
-    std::vector<const SDL_Vertex*> pts;
-    pts.reserve(s.outlineCount);
+    static thread_local std::vector<const SDL_Vertex*> pts;
+    pts.clear();
     for (uint32_t k = 0; k < s.outlineCount; ++k) {
       const int vi = _outline[c.firstOutline + s.firstOutline + k];
       if (vi >= 0) pts.push_back(&vertices[static_cast<size_t>(vi)]);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include "engine/render/display_list.h"
 #include "engine/render/renderer.h"
@@ -36,7 +38,135 @@ SDL_Color WithAlpha(SDL_Color c, float alphaScale) {
 
 }  // namespace
 
+// Everything a memoised shape's geometry follows from. Gradients of more stops are not kept.
+struct ShapeBatch::MemoKey {
+  static constexpr int kStops = 4;
+  float f[16 + 8 + 5 * kStops] = {};
+  uint64_t renderer = 0;
+  int kind = 0, stops = 0;
+  bool operator==(const MemoKey& o) const { return std::memcmp(this, &o, sizeof(MemoKey)) == 0; }
+};
+
+namespace {
+
+struct MemoHash {
+  size_t operator()(const ShapeBatch::MemoKey& k) const;
+};
+
+struct MemoEntry {
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;  // relative to the entry's first vertex
+  std::vector<SpanRasterizer::CoveredShape> shapes;  // relative to the entry's own lists
+  std::vector<int> outline;                          // relative to the first vertex; -1 kept
+  uint64_t lastUsed = 0;
+};
+
+struct Memo {
+  std::unordered_map<ShapeBatch::MemoKey, MemoEntry, MemoHash> entries;
+  uint64_t uses = 0;
+};
+
+Memo& TheMemo() {
+  static thread_local Memo memo;
+  return memo;
+}
+
+constexpr size_t kMemoLimit = 4096;  // shapes kept; past it the least recently used half goes
+
+}  // namespace
+
+size_t MemoHash::operator()(const ShapeBatch::MemoKey& k) const {
+  uint64_t h = 1469598103934665603ull;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&k);
+  for (size_t i = 0; i < sizeof(k); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return static_cast<size_t>(h);
+}
+
 ShapeBatch::ShapeBatch(Renderer& renderer) : _renderer(renderer) {}
+
+bool ShapeBatch::Recall(const MemoKey& key) {
+  Memo& memo = TheMemo();
+  auto it = memo.entries.find(key);
+  if (it == memo.entries.end()) return false;
+  MemoEntry& e = it->second;
+  e.lastUsed = ++memo.uses;
+  Begin(nullptr, SDL_BLENDMODE_BLEND, true);
+  const int base = static_cast<int>(_vertices.size());
+  const uint32_t indexBase = static_cast<uint32_t>(_indices.size()), outlineBase = static_cast<uint32_t>(_outline.size());
+  _vertices.insert(_vertices.end(), e.vertices.begin(), e.vertices.end());
+  for (int i : e.indices) _indices.push_back(base + i);
+  for (int i : e.outline) _outline.push_back(i < 0 ? i : base + i);
+  for (SpanRasterizer::CoveredShape shape : e.shapes) {
+    shape.firstIndex += indexBase;
+    shape.firstOutline += outlineBase;
+    _shapes.push_back(shape);
+  }
+  return true;
+}
+
+void ShapeBatch::Remember(const MemoKey& key, size_t firstVertex, size_t firstIndex, size_t firstShape,
+                          size_t firstOutline) {
+  // Only what went into this batch whole (nothing flushed on the way) can be appended again.
+  if (!_covered || _vertices.size() < firstVertex || _indices.size() < firstIndex || _shapes.size() < firstShape ||
+      _outline.size() < firstOutline) {
+    return;
+  }
+  Memo& memo = TheMemo();
+  if (memo.entries.size() >= kMemoLimit) {
+    std::vector<uint64_t> ages;
+    ages.reserve(memo.entries.size());
+    for (const auto& [k, e] : memo.entries) ages.push_back(e.lastUsed);
+    std::nth_element(ages.begin(), ages.begin() + static_cast<ptrdiff_t>(ages.size() / 2), ages.end());
+    const uint64_t cut = ages[ages.size() / 2];
+    std::erase_if(memo.entries, [cut](const auto& kv) { return kv.second.lastUsed < cut; });
+  }
+  MemoEntry e;
+  const int base = static_cast<int>(firstVertex);
+  e.vertices.assign(_vertices.begin() + static_cast<ptrdiff_t>(firstVertex), _vertices.end());
+  for (size_t i = firstIndex; i < _indices.size(); ++i) e.indices.push_back(_indices[i] - base);
+  for (size_t i = firstOutline; i < _outline.size(); ++i) e.outline.push_back(_outline[i] < 0 ? _outline[i] : _outline[i] - base);
+  for (size_t i = firstShape; i < _shapes.size(); ++i) {
+    SpanRasterizer::CoveredShape shape = _shapes[i];
+    shape.firstIndex -= static_cast<uint32_t>(firstIndex);
+    shape.firstOutline -= static_cast<uint32_t>(firstOutline);
+    e.shapes.push_back(shape);
+  }
+  e.lastUsed = ++memo.uses;
+  memo.entries.insert_or_assign(key, std::move(e));
+}
+
+template <class Build>
+void ShapeBatch::Memoised(int kind, const RectF& r, float radius, float width, const Paint& paint, const Affine2D& t,
+                          Build build) {
+  const bool gradientFits = paint.isSolid() || paint.gradient().stops.size() <= static_cast<size_t>(MemoKey::kStops);
+  if (!CoversEdges() || !gradientFits) {
+    build();
+    return;
+  }
+  MemoKey key;
+  key.kind = kind;
+  key.renderer = _renderer.serial();
+  const Color c = paint.color();
+  const float head[] = {r.x, r.y, r.width, r.height, radius, width, t.a, t.b, t.c, t.d, t.tx, t.ty, c.r, c.g, c.b, c.a};
+  std::copy(std::begin(head), std::end(head), key.f);
+  if (!paint.isSolid()) {
+    const Gradient& g = paint.gradient();
+    key.stops = static_cast<int>(g.stops.size()) + 1;  // 1: a gradient without stops
+    key.kind |= g.kind == Gradient::Kind::Radial ? 0x100 : 0;
+    const float geo[] = {g.start.x, g.start.y, g.end.x, g.end.y, g.center.x, g.center.y, g.radius.x, g.radius.y};
+    std::copy(std::begin(geo), std::end(geo), key.f + 16);
+    float* stop = key.f + 24;
+    for (const GradientStop& gs : g.stops) {
+      const float v[] = {gs.t, gs.color.r, gs.color.g, gs.color.b, gs.color.a};
+      stop = std::copy(std::begin(v), std::end(v), stop);
+    }
+  }
+  if (Recall(key)) return;
+  Begin(nullptr, SDL_BLENDMODE_BLEND, true);  // any other batch goes first, so the shape lands whole
+  const size_t v0 = _vertices.size(), i0 = _indices.size(), s0 = _shapes.size(), o0 = _outline.size();
+  build();
+  Remember(key, v0, i0, s0, o0);
+}
 
 ShapeBatch::~ShapeBatch() {
   Flush();
@@ -438,18 +568,24 @@ void ShapeBatch::Feather(std::span<const Vtx> input, const Paint& paint, float s
 }
 
 void ShapeBatch::FillRect(const RectF& r, const Paint& paint, const Affine2D& t) {
-  const Vec2 pts[4] = {{r.x, r.y}, {r.xMax(), r.y}, {r.xMax(), r.yMax()}, {r.x, r.yMax()}};
-  FillPath(pts, true, paint, t);
+  Memoised(1, r, 0, 0, paint, t, [&] {
+    const Vec2 pts[4] = {{r.x, r.y}, {r.xMax(), r.y}, {r.xMax(), r.yMax()}, {r.x, r.yMax()}};
+    FillPath(pts, true, paint, t);
+  });
 }
 
 void ShapeBatch::FillRoundedRect(const RectF& r, float radius, const Paint& paint, const Affine2D& t) {
-  auto pts = RoundedRectPath(r, radius, t.MaxScale());
-  FillPath(pts, true, paint, t);
+  Memoised(2, r, radius, 0, paint, t, [&] {
+    auto pts = RoundedRectPath(r, radius, t.MaxScale());
+    FillPath(pts, true, paint, t);
+  });
 }
 
 void ShapeBatch::FillEllipse(Vec2 center, Vec2 radii, const Paint& paint, const Affine2D& t) {
-  auto pts = EllipsePath(center, radii, t.MaxScale());
-  FillPath(pts, true, paint, t);
+  Memoised(3, {center.x, center.y, radii.x, radii.y}, 0, 0, paint, t, [&] {
+    auto pts = EllipsePath(center, radii, t.MaxScale());
+    FillPath(pts, true, paint, t);
+  });
 }
 
 void ShapeBatch::FillPolygon(std::span<const Vec2> points, const Paint& paint, const Affine2D& t) {
@@ -576,19 +712,25 @@ void ShapeBatch::StrokePath(std::span<const Vec2> local, float width, bool close
 }
 
 void ShapeBatch::StrokeRect(const RectF& r, float width, const Paint& paint, const Affine2D& t) {
-  const Vec2 pts[4] = {{r.x, r.y}, {r.xMax(), r.y}, {r.xMax(), r.yMax()}, {r.x, r.yMax()}};
-  StrokePath(pts, width, true, paint, t);
+  Memoised(4, r, 0, width, paint, t, [&] {
+    const Vec2 pts[4] = {{r.x, r.y}, {r.xMax(), r.y}, {r.xMax(), r.yMax()}, {r.x, r.yMax()}};
+    StrokePath(pts, width, true, paint, t);
+  });
 }
 
 void ShapeBatch::StrokeRoundedRect(const RectF& r, float radius, float width, const Paint& paint,
                                    const Affine2D& t) {
-  auto pts = RoundedRectPath(r, radius, t.MaxScale());
-  StrokePath(pts, width, true, paint, t);
+  Memoised(5, r, radius, width, paint, t, [&] {
+    auto pts = RoundedRectPath(r, radius, t.MaxScale());
+    StrokePath(pts, width, true, paint, t);
+  });
 }
 
 void ShapeBatch::StrokeEllipse(Vec2 center, Vec2 radii, float width, const Paint& paint, const Affine2D& t) {
-  auto pts = EllipsePath(center, radii, t.MaxScale());
-  StrokePath(pts, width, true, paint, t);
+  Memoised(6, {center.x, center.y, radii.x, radii.y}, 0, width, paint, t, [&] {
+    auto pts = EllipsePath(center, radii, t.MaxScale());
+    StrokePath(pts, width, true, paint, t);
+  });
 }
 
 void ShapeBatch::StrokePolyline(std::span<const Vec2> points, float width, bool closed, const Paint& paint,

@@ -89,6 +89,9 @@ class ShapeBatch {
   void DrawTriangles(Texture* texture, std::span<const Vec2> positions, std::span<const Vec2> uvs,
                      std::span<const int> indices, Color tint, const Affine2D& t = {});
 
+  // The arguments a kept shape's geometry follows from (defined with the keeping, in the source).
+  struct MemoKey;
+
   // Outline points used by the fills, exposed for hit tests and physics shapes.
   static std::vector<Vec2> RoundedRectPath(const RectF& r, float radius, float pixelScale);
   static std::vector<Vec2> EllipsePath(Vec2 center, Vec2 radii, float pixelScale);
@@ -117,6 +120,12 @@ class ShapeBatch {
   // there carry it exactly. Empty when it runs any other way.
   static std::optional<std::vector<float>> VerticalStops(const Paint& paint, const Affine2D& t);
   void ApplyClip();
+  // Headless, a shape drawn with the same arguments as before appends the same geometry: it is
+  // kept by those arguments and appended again instead of built. False: build it, then Remember.
+  bool Recall(const MemoKey& key);
+  void Remember(const MemoKey& key, size_t firstVertex, size_t firstIndex, size_t firstShape, size_t firstOutline);
+  template <class Build>
+  void Memoised(int kind, const RectF& r, float radius, float width, const Paint& paint, const Affine2D& t, Build build);
 
   Renderer& _renderer;
   bool _antialias = true;

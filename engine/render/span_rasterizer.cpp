@@ -272,6 +272,7 @@ void SpanRasterizer::DrawCoveredShapes(const Target& t, std::span<const SDL_Vert
   int* const cellE = nearest.data();
   const int nv = static_cast<int>(vertices.size());
   const int cx0 = t.clip.x, cx1 = t.clip.x + t.clip.w;
+  const float clipTop = static_cast<float>(t.clip.y), clipBottom = static_cast<float>(t.clip.y + t.clip.h);
   auto valid = [&](int vi) {
     return vi >= 0 && vi < nv && std::isfinite(vertices[static_cast<size_t>(vi)].position.x) &&
            std::isfinite(vertices[static_cast<size_t>(vi)].position.y);
@@ -327,6 +328,8 @@ void SpanRasterizer::DrawCoveredShapes(const Target& t, std::span<const SDL_Vert
       e.x0 = std::min(a.position.x, b.position.x) - 1, e.x1 = std::max(a.position.x, b.position.x) + 1;
       e.y0 = e.top - 1, e.y1 = e.bottom + 1;
       e.ca = a.color, e.cb = b.color;
+      // Rows outside the clip are not drawn: an edge away from them neither winds nor covers there.
+      if (e.y1 < clipTop || e.y0 > clipBottom) continue;
       edges.push_back(e);
     }
     if (edges.empty()) continue;

@@ -72,20 +72,38 @@ TextRenderer::RunTexture* TextRenderer::GetRun(const GlyphRun& run) {
   return it->second.texture ? &it->second : nullptr;
 }
 
+namespace {
+
+uint64_t Mix(uint64_t h, const void* data, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+template <class T>
+uint64_t MixValue(uint64_t h, const T& v) {
+  return Mix(h, &v, sizeof v);
+}
+
+}  // namespace
+
 const TextLayout& TextRenderer::Layout(std::string_view text, const TextSettings& s, Vec2 box) {
-  std::string key;
-  key.reserve(text.size() + 96);
-  char head[200];
-  std::snprintf(head, sizeof head, "%d|%.4g,%.4g,%.4g,%.4g|%d|%d|%d%d%d|%.4g|%d|%d,%d|%.3f,%.3f|", s.fontSize, s.color.r,
-                s.color.g, s.color.b, s.color.a, static_cast<int>(s.style), static_cast<int>(s.alignment), s.wrap,
-                s.truncateLines, s.richText, s.lineSpacing, s.bestFit, s.minSize, s.maxSize, box.x, box.y);
-  key += s.family;
-  key += '|';
-  key += head;
-  key += text;
-  auto it = _layouts.find(key);
-  if (it == _layouts.end()) it = _layouts.emplace(std::move(key), CachedLayout{LayoutText(_fonts, text, s, box)}).first;
-  it->second.lastUsed = _frame;
+  uint64_t h = 1469598103934665603ull;
+  h = Mix(h, text.data(), text.size());
+  h = Mix(h, s.family.data(), s.family.size());
+  const float floats[] = {s.color.r, s.color.g, s.color.b, s.color.a, s.lineSpacing, box.x, box.y};
+  const int ints[] = {s.fontSize, static_cast<int>(s.style), static_cast<int>(s.alignment), s.wrap, s.truncateLines,
+                      s.richText, s.bestFit, s.minSize, s.maxSize};
+  h = MixValue(MixValue(h, floats), ints);
+  auto [lo, hi] = _layouts.equal_range(h);
+  for (auto it = lo; it != hi; ++it) {
+    CachedLayout& c = it->second;
+    if (c.text == text && c.settings == s && c.box.x == box.x && c.box.y == box.y) {
+      c.lastUsed = _frame;
+      return c.layout;
+    }
+  }
+  auto it = _layouts.emplace(h, CachedLayout{std::string(text), s, box, LayoutText(_fonts, text, s, box), _frame});
   return it->second.layout;
 }
 

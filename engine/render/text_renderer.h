@@ -53,6 +53,9 @@ class TextRenderer {
   };
   void Release(RunTexture& run, bool rendererAlive);
   struct CachedLayout {
+    std::string text;
+    TextSettings settings;
+    Vec2 box;
     TextLayout layout;
     uint64_t lastUsed = 0;
   };
@@ -63,7 +66,8 @@ class TextRenderer {
   uint64_t _rendererSerial = 0;
   uint64_t _frame = 1;
   std::unordered_map<std::string, RunTexture> _runs;
-  std::unordered_map<std::string, CachedLayout> _layouts;
+  // By a hash of text, settings and box (a label costs a hash and a compare, no key string).
+  std::unordered_multimap<uint64_t, CachedLayout> _layouts;
 };
 
 }  // namespace tt
