@@ -398,6 +398,37 @@ TEST(DirectRaster, TranslucentShapesBlendEachPixelOnce) {
   EXPECT_GT(lit, 2500);
 }
 
+// Shapes drawn again with the same arguments reuse their geometry: the picture is the one a fresh
+// renderer draws, and any argument that changes (colour, stop, size, transform) is drawn anew.
+TEST(DirectRaster, ShapesDrawnAgainMatchAFreshDraw) {
+  struct Look {
+    Color face, stop;
+    float width, turn;
+  };
+  auto draw = [](Renderer& r, const Look& look) {
+    r.Clear(Color::Black());
+    ShapeBatch b(r);
+    b.FillRoundedRect({10.5f, 10.25f, look.width, 40}, 12, look.face);
+    b.FillRoundedRect({10, 60, 80, 30}, 10, Gradient::Linear({0, 60}, {0, 90}, look.face, look.stop));
+    b.StrokeRoundedRect({100, 10, 60, 40}, 9, 3, look.stop);
+    b.FillEllipse({130, 80}, {20, 12}, look.face, Affine2D::Translate(0, 2) * Affine2D::Rotate(look.turn));
+    b.StrokeEllipse({60, 130}, {30, 18}, 2.5f, Color{look.face.r, look.face.g, look.face.b, 0.5f});
+    b.FillRect({120, 120, 40, 30}, look.stop);
+  };
+  const Look looks[] = {{kRed, Color::White(), 80, 0},       {kBlue, Color::White(), 80, 0},
+                        {kBlue, Color{0, 1, 0, 1}, 80, 0},   {kBlue, Color{0, 1, 0, 1}, 81, 0},
+                        {kBlue, Color{0, 1, 0, 1}, 81, 0.1f}, {kBlue, Color{0, 1, 0, 1}, 81, 0.1f}};
+  auto kept = Renderer::Create({180, 160, true});
+  ASSERT_TRUE(kept);
+  for (const Look& look : looks) {
+    draw(*kept, look);
+    auto fresh = Renderer::Create({180, 160, true});
+    draw(*fresh, look);
+    EXPECT_TRUE(kept->ReadPixels().rgba == fresh->ReadPixels().rgba)
+        << "width " << look.width << ", turn " << look.turn << ", stop green " << look.stop.g;
+  }
+}
+
 // Edges land where they are, not on the nearest whole pixel: a quarter-pixel move of a shape moves
 // its picture by a quarter pixel (SDL's own path snaps it), so slow motion glides instead of stepping.
 TEST(DirectRaster, SubPixelMovesShiftThePicture) {
