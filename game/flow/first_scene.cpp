@@ -39,6 +39,7 @@
 #include "game/screens/ui_in_game.h"
 #include "game/screens/ui_main_screen.h"
 #include "game/screens/ui_pause.h"
+#include "game/screens/ui_settings.h"
 #include "game/services/appsflyer_helper.h"
 #include "game/services/firebase_manager.h"
 #include "game/services/notifi_manager.h"
@@ -121,6 +122,7 @@ void BuildFirstScene(Scene&) {
   UIMainScreen* mainScreen = UIMainScreen::Create(screens);
   UIInGame* inGame = UIInGame::Create(screens);
   UIPause* pause = UIPause::Create(screens);
+  UISettings::Create(screens);
   UIGameOver* gameOver = UIGameOver::Create(screens);
   UIPopupSkin* shop = UIPopupSkin::Create(screens);
   LuckySpin* wheel = LuckySpin::Create(screens);  // under the reward popup it hands its rewards to

@@ -16,6 +16,7 @@
 #include "game/data/data_manager.h"
 #include "game/screens/screen_features.h"
 #include "game/screens/screen_kit.h"
+#include "game/screens/ui_settings.h"
 #include "game/ui/localization/localized_manager.h"
 #include "game/ui/ui_builder.h"
 #include "game/util/date_time_converter.h"
@@ -120,6 +121,12 @@ UIMainScreen* UIMainScreen::Create(Transform& canvas) {
   screen->levelText = UIBuilder::Label("Text", levelRt, "", Theme::FontTitle, Theme::Ink, TextAnchor::MiddleCenter, true,
                                        Theme::DisplayFont);
 
+  // ---- top left, across from the coins: the settings
+  Button* settings = UIBuilder::RoundButton("BtnSettings", root, "", Theme::Purple, 112);
+  UIBuilder::Place(settings->rectTransform(), {0, 1}, {0, 1}, {Theme::ScreenMargin - 10, -50});
+  Icon("Icon", settings->transform()->Find("Face"), "icons/settings", {76, 76})->raycastTarget = false;
+  screen->settingsBtn = settings;
+
   // ---- left side: shop, lucky wheel, random gift
   RectTransform* side = UIBuilder::CreateRect("Side", root, {260, 820});
   UIBuilder::Place(side, {0, 1}, {0, 1}, {44, -420});
@@ -205,6 +212,7 @@ UIMainScreen* UIMainScreen::Create(Transform& canvas) {
   premium->onClick.AddListener(screen, [screen] { screen->Ins_BtnPremiumClick(); });
   dop->onClick.AddListener(screen, [screen] { screen->Ins_BtnNewAdventureClick(); });
   levels->onClick.AddListener(screen, [screen] { screen->Ins_BtnLevelsClick(); });
+  settings->onClick.AddListener(screen, [screen] { screen->Ins_BtnSettingsClick(); });
   // Written again in the new language, since the captions carry numbers.
   LocalizedManager::onSetLocalized().Subscribe(screen, [screen] {
     if (DataManager::UserData()) screen->Refresh();
@@ -283,6 +291,7 @@ void UIMainScreen::RefreshUnlockables() {
   SetShown(luckySpinBtn.get(), f.luckyWheel);
   SetShown(randomGiftBtn.get(), f.randomGift);
   SetShown(levelsBtn.get(), static_cast<bool>(f.openLevelSelection));
+  SetShown(settingsBtn.get(), UISettings::instance() != nullptr);
 }
 
 void UIMainScreen::RefreshButton(Button* btn, const std::vector<WeakRef<Image>>& imgs, Text* caption, int unlockLevel,
@@ -359,6 +368,11 @@ void UIMainScreen::Ins_BtnPremiumClick() {
 void UIMainScreen::Ins_BtnNewAdventureClick() {
   if (GameStateManager::CurrentState() != GameState::Idle) return;
   if (auto& open = ScreenFeatures::Current().openDopSelection) open();
+}
+
+void UIMainScreen::Ins_BtnSettingsClick() {
+  if (GameStateManager::CurrentState() != GameState::Idle) return;
+  if (UISettings* s = UISettings::instance()) s->Show();
 }
 
 void UIMainScreen::Ins_BtnLevelsClick() {

@@ -10,6 +10,7 @@
 //   MainScreen/Side/BtnLuckySpin           lucky wheel (its notice: .../BtnLuckySpin/Notice)
 //   MainScreen/Side/BtnRandomGift          random gift
 //   MainScreen/SideRight/BtnLevels         the main level list, to replay a won level
+//   MainScreen/BtnSettings                 the settings popup (music, sound, language)
 //   MainScreen/Modes/BtnPremium            premium stories
 //   MainScreen/Modes/BtnNewAdventure       drag mode
 //   MainScreen/BtnHomeAnim                 the room behind: a tap changes the character's animation
@@ -49,6 +50,7 @@ class UIMainScreen : public Component {
   WeakRef<Button> luckySpinBtn;
   WeakRef<Button> randomGiftBtn;
   WeakRef<Button> levelsBtn;
+  WeakRef<Button> settingsBtn;
   WeakRef<GameObject> imgCover, handTut;
   WeakRef<GameObject> iconNoticeLucky, iconNoticeShop;
   int levelToUnlockShop = 3;
@@ -75,6 +77,7 @@ class UIMainScreen : public Component {
   void Ins_BtnPremiumClick();
   void Ins_BtnNewAdventureClick();
   void Ins_BtnLevelsClick();
+  void Ins_BtnSettingsClick();
 
   // Re-reads the player's progress into the buttons, the caption and the notices.
   void Refresh();
