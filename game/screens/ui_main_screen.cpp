@@ -58,6 +58,10 @@ Button* SideButton(const std::string& name, Transform* parent, const std::string
   (*caption)->resizeTextForBestFit = true;
   (*caption)->resizeTextMinSize = 20;
   (*caption)->resizeTextMaxSize = Theme::FontCaption;
+  // The caption sits on the room's wall, which may be as light as the text: a dark rim keeps it legible.
+  auto* rim = (*caption)->gameObject()->AddComponent<Outline>();
+  rim->effectColor = Color(0.16f, 0.09f, 0.30f, 0.85f);
+  rim->effectDistance = {2.5f, 2.5f};
   // Locked buttons show their own shade; the default disabled tint would fade them out.
   b->colors.disabledColor = Color::White();
   return b;
