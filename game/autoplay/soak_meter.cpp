@@ -1,6 +1,9 @@
 #include "game/autoplay/soak_meter.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +75,11 @@ std::string SoakMeter::Line(int levels, double wallSeconds) const {
   j["slowest_game_s"] = std::round(_slowestGame * 100) / 100;
   j["rss_kb"] = ResidentKb();
   j["peak_rss_kb"] = PeakResidentKb();
+  // In use on the heap: it climbs with a leak, while resident memory also wanders with the
+  // allocator's free lists.
+#if defined(__GLIBC__)
+  j["heap_kb"] = int64_t(mallinfo2().uordblks / 1024);
+#endif
   // What the game holds: a count that only climbs names the leak the memory shows.
   j["assets"] = AssetSystem::Current().inMemoryCount();
   j["objects"] = LiveObjects();

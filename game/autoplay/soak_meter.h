@@ -3,7 +3,8 @@
 // every K levels one JSON line on stdout with the pace, the slowest level and the process's
 // resident memory, so a soak can see a leak or a level that hangs while it runs.
 //
-//   {"report":100,"levels_per_s":41.2,"slowest_s":0.31,"slowest_game_s":9.4,"rss_kb":81234,"peak_rss_kb":83012}
+//   {"report":100,"levels_per_s":41.2,"slowest_s":0.31,"slowest_game_s":9.4,"rss_kb":81234,"peak_rss_kb":83012,
+//    "heap_kb":52011,"assets":47,"objects":2525}
 #include <chrono>
 #include <cstdint>
 #include <string>
