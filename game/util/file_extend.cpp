@@ -16,6 +16,7 @@
 #include "engine/core/app.h"
 #include "engine/core/time.h"
 #include "engine/core/data_folder.h"
+#include "engine/core/file_bytes.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "game/util/date_time_converter.h"
@@ -39,30 +40,6 @@ FileExtendStatics& Statics() { return App::Current().Statics<FileExtendStatics>(
 // Save files are small; anything past this is not one of ours.
 constexpr uintmax_t kMaxSaveFile = 64ull << 20;
 constexpr uintmax_t kMaxResourceFile = 256ull << 20;
-
-bool ReadWholeFile(const fs::path& path, uintmax_t limit, std::vector<uint8_t>& out, std::string& error) {
-  std::error_code ec;
-  const uintmax_t size = fs::file_size(path, ec);
-  if (ec) {
-    error = ec.message();
-    return false;
-  }
-  if (size > limit) {
-    error = "file too large (" + std::to_string(size) + " bytes)";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path.string();
-    return false;
-  }
-  out.resize(size_t(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size))) {
-    error = "cannot read " + path.string();
-    return false;
-  }
-  return true;
-}
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 

@@ -21,6 +21,7 @@
 #include "game/util/date_time_converter.h"
 #include "game/util/file_extend.h"
 #include "tests/game/screens/screens_fixture.h"
+#include "tests/support/kept_shot.h"
 
 namespace tt {
 namespace {
@@ -413,11 +414,7 @@ class WheelPictures : public WheelTest {
     wheel->timeSpin = 3;
   }
   std::string Shot(const std::string& name) {
-    const char* keep = std::getenv("TT_SHOT_DIR");
-    const std::filesystem::path path = (keep ? std::filesystem::path(keep) : dir) / (name + ".png");
-    EXPECT_TRUE(SaveScreenshot(app, path.string()));
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return tt::test::KeptShot(app, dir, name);
   }
 };
 

@@ -13,6 +13,7 @@
 #include "game/ui/ui_toast.h"
 #include "game/util/file_extend.h"
 #include "tests/game/screens/screens_fixture.h"
+#include "tests/support/kept_shot.h"
 
 namespace tt {
 namespace {
@@ -182,11 +183,7 @@ class ShopPictures : public ShopTest {
  protected:
   ShopPictures() : ShopTest(true) {}
   std::string Shot(const std::string& name) {
-    const char* keep = std::getenv("TT_SHOT_DIR");
-    const std::filesystem::path path = (keep ? std::filesystem::path(keep) : dir) / (name + ".png");
-    EXPECT_TRUE(SaveScreenshot(app, path.string()));
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return tt::test::KeptShot(app, dir, name);
   }
 };
 

@@ -16,6 +16,7 @@
 #include "game/meta/ui_popup_skin.h"
 #include "game/util/date_time_converter.h"
 #include "tests/game/flow/flow_fixture.h"
+#include "tests/support/kept_shot.h"
 
 namespace tt {
 namespace {
@@ -66,11 +67,7 @@ class WheelRoadTest : public test::FlowTest {
 
   // The frame on screen as PNG bytes (kept in $TT_SHOT_DIR when it is set).
   std::string Shot(GameLaunch& g, const std::string& name) {
-    const char* keep = std::getenv("TT_SHOT_DIR");
-    const auto path = (keep ? std::filesystem::path(keep) : dir) / (name + ".png");
-    EXPECT_TRUE(SaveScreenshot(g.app, path.string()));
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return tt::test::KeptShot(g.app, dir, name);
   }
 
   std::shared_ptr<int64_t> now = std::make_shared<int64_t>(1'700'000'000'000'000);

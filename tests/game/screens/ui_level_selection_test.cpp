@@ -14,6 +14,7 @@
 #include "game/screens/ui_special_level_selection.h"
 #include "game/ui/ui_toast.h"
 #include "tests/game/screens/screens_fixture.h"
+#include "tests/support/kept_shot.h"
 
 namespace tt {
 namespace {
@@ -217,11 +218,7 @@ class SelectionPictures : public test::ScreensTest {
     levels = UILevelSelection::Create(*canvas->transform());
   }
   std::string Shot(const std::string& name) {
-    const char* keep = std::getenv("TT_SHOT_DIR");
-    const std::filesystem::path path = (keep ? std::filesystem::path(keep) : dir) / (name + ".png");
-    EXPECT_TRUE(SaveScreenshot(app, path.string()));
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return tt::test::KeptShot(app, dir, name);
   }
   UIDOPLevelSelection* dop = nullptr;
   UISpecialLevelSelection* special = nullptr;
