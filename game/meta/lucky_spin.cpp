@@ -32,6 +32,15 @@ namespace {
 
 using namespace meta_kit;
 
+// While the free spin counts down its button is greyed; it still answers a tap with the time left.
+void ShadeFreeSpin(Button* button, bool waiting) {
+  if (!button) return;
+  const Color tint = waiting ? Color{0.62f, 0.62f, 0.62f, 1} : Color{1, 1, 1, 1};
+  for (const char* part : {"Edge", "Face"})
+    if (Transform* t = button->transform()->Find(part))
+      if (auto* img = t->gameObject()->GetComponent<Image>()) img->color = tint;
+}
+
 constexpr const char* kTag = "[LuckySpin] ";
 constexpr float kBarWidth = 760;
 constexpr float kWheelSize = 800;
@@ -368,12 +377,14 @@ Sequence LuckySpin::Countdown() {
 }
 
 void LuckySpin::ShowSpinNow() {
+  ShadeFreeSpin(btnSpin.get(), false);
   if (!timerTxt) return;
   timerTxt->text = Tr("base_SpinNow");
   if (timerTxt->transform()->childCount() > 0) timerTxt->transform()->GetChild(0)->gameObject()->SetActive(false);
 }
 
 void LuckySpin::ShowRemaining(int32_t seconds) {
+  ShadeFreeSpin(btnSpin.get(), true);
   if (!timerTxt) return;
   // Minutes and seconds within the hour, as the cool-downs are shorter than one.
   const int32_t minutes = seconds / 60 % 60, secs = seconds % 60;

@@ -9,6 +9,7 @@
 
 #include "engine/core/time.h"
 #include "engine/render/screenshot_recorder.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "game/data/game_data.h"
 #include "game/data/game_data_codec.h"
@@ -57,6 +58,13 @@ class WheelTest : public test::ScreensTest {
   }
   void MoveClock(double seconds) { *now += static_cast<int64_t>(seconds * 1e6); }
   std::string Timer() const { return wheel->timerTxt ? wheel->timerTxt->text : "<no timer>"; }
+  // The free-spin button's face reads greyed while the count-down runs.
+  bool FreeSpinGreyed() const {
+    Transform* face = wheel->btnSpin ? wheel->btnSpin->transform()->Find("Face") : nullptr;
+    auto* img = face ? face->gameObject()->GetComponent<Image>() : nullptr;
+    EXPECT_TRUE(img) << "no face on the free-spin button";
+    return img && img->color.r < 0.9f;
+  }
   std::string Toast() const {
     UIToast* t = UIToast::instance();
     return t && t->message ? t->message->PlainText() : "";
@@ -196,14 +204,17 @@ TEST_F(WheelTest, TheFreeSpinCountsDownAcrossLeavingAndComingBack) {
     EXPECT_EQ(user().RemainSpinTime(), c.expected);
     if (c.expected < 0) EXPECT_EQ(Timer(), LocalizedManager::Key("base_SpinNow"));
     else EXPECT_NE(Timer().find(c.timer), std::string::npos) << Timer();
+    EXPECT_EQ(FreeSpinGreyed(), c.expected >= 0);
   }
   // The count-down runs on while the wheel is open, and ends in a free spin.
   Leave();
   user().SetRemainSpinTime(2);
   Open();
+  EXPECT_TRUE(FreeSpinGreyed());
   Run(3.2);
   EXPECT_EQ(user().RemainSpinTime(), -1);
   EXPECT_EQ(Timer(), LocalizedManager::Key("base_SpinNow"));
+  EXPECT_FALSE(FreeSpinGreyed());
   // A video freezes the game's clock, not the wait.
   Leave();
   user().SetRemainSpinTime(10);
