@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/render/screenshot_recorder.h"
 #include "game/data/game_data.h"
@@ -192,14 +194,15 @@ TEST_F(ShopPictures, EachTabShowsItsOwnItems) {
     LocalizedManager::SetOverrideLanguage(lang);
     Run(0.2);
     Open();
-    std::string first;
-    for (int tab : {0, 1, 3, 7}) {
+    std::vector<std::string> seen;
+    for (int tab = 0; tab < 8; ++tab) {
       shop->ChangeTab(tab);
       Run(0.3);
       const std::string png = Shot(std::string("shop_") + lang + "_" + std::to_string(tab));
       ASSERT_FALSE(png.empty());
-      if (tab == 0) first = png;
-      else EXPECT_NE(png, first) << "tab " << tab << " looks like the wall tab";
+      for (size_t other = 0; other < seen.size(); ++other)
+        EXPECT_NE(png, seen[other]) << "tab " << tab << " looks like tab " << other;
+      seen.push_back(png);
     }
     shop->Hide();
     Run(0.5);
