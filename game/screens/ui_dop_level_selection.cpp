@@ -5,7 +5,6 @@
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
-#include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/bus/event_dispatcher_extension.h"
@@ -13,10 +12,10 @@
 #include "game/data/data_manager.h"
 #include "game/data/level_catalogs.h"
 #include "game/data/user_data.h"
+#include "game/screens/level_grid.h"
 #include "game/screens/screen_kit.h"
 #include "game/ui/ui_builder.h"
 #include "game/ui/ui_toast.h"
-#include "game/util/object_pool.h"
 
 namespace tt {
 
@@ -109,38 +108,16 @@ UIDOPLevelSelection* UIDOPLevelSelection::Create(Transform& canvas) {
   using namespace screen_kit;
   UIAnimation* anim = ScreenPanel("DOPLevelSelection", canvas, UIAnimation::NavigationType::Popup);
   Transform* root = anim->transform();
-  Image* dim = UIBuilder::RoundedImage("Dim", root, {0, 0}, Theme::Overlay, 0);
-  static_cast<RectTransform*>(dim->transform())->Stretch();
-
-  RectTransform* card = UIBuilder::Card("Card", root, {960, 1640});
-  UIBuilder::Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
-  RectTransform* titleRt = UIBuilder::CreateRect("Title", card, {860, 110});
-  UIBuilder::Place(titleRt, {0.5f, 1}, {0.5f, 1}, {0, -40});
-  Localize(UIBuilder::Label("Text", titleRt, "", Theme::FontTitle, Theme::Ink, TextAnchor::MiddleCenter, true,
-                            Theme::DisplayFont),
-           "base_DOPMode");
-
-  RectTransform* stages = UIBuilder::CreateRect("Stages", card, {860, 1280});
-  UIBuilder::Place(stages, {0.5f, 1}, {0.5f, 1}, {0, -170});
-  auto* grid = stages->gameObject()->AddComponent<GridLayoutGroup>();
-  grid->cellSize = kCell;
-  grid->spacing = {30, 30};
-  grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
-  grid->constraintCount = 3;
-  grid->childAlignment = TextAnchor::UpperCenter;
-
-  Button* back = Pill("BtnBack", card, "base_Back", Theme::Orange, {500, Theme::ButtonHeight});
-  UIBuilder::Place(back->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 50});
-
-  RectTransform* templates = UIBuilder::CreateRect("Templates", root, {0, 0});
-  templates->gameObject()->SetActive(false);
+  const level_grid::GridCard ui =
+      level_grid::BuildGridCard(root, "base_DOPMode", "Stages", {{860, 1280}, kCell, {30, 30}, 3});
+  Transform* templates = level_grid::Templates(root);
 
   auto* screen = anim->gameObject()->AddComponent<UIDOPLevelSelection>();
   S().instance = screen;
   screen->anim = anim;
-  screen->stagesRect = stages;
+  screen->stagesRect = ui.grid;
   screen->levelButtonTemplate = BuildButtonTemplate(templates);
-  back->onClick.AddListener(screen, [screen] { screen->Hide(); });
+  ui.back->onClick.AddListener(screen, [screen] { screen->Hide(); });
   return screen;
 }
 
@@ -170,22 +147,8 @@ void UIDOPLevelSelection::FillData() {
     return;
   }
   const auto& levels = catalog->allDopLevels;
-  std::erase_if(selectLevelButtons, [](const WeakRef<DOPLevelButton>& b) { return !b; });
-  if (!selectLevelButtons.empty() && selectLevelButtons.size() == levels.size()) {
-    for (size_t i = 0; i < levels.size(); ++i) selectLevelButtons[i]->SetUp(*levels[i]);
-    return;
-  }
-  if (levelButtonTemplate) ObjectPool::RecycleAll(levelButtonTemplate.get());
-  selectLevelButtons.clear();
-  for (const auto& level : levels) {
-    GameObject* obj = ObjectPool::Spawn(levelButtonTemplate.get(), stagesRect.get());
-    if (!obj) continue;
-    obj->SetActive(true);
-    auto* button = obj->GetComponent<DOPLevelButton>();
-    if (!button) continue;
-    button->SetUp(*level);
-    selectLevelButtons.emplace_back(button);
-  }
+  level_grid::FillPooled(selectLevelButtons, levelButtonTemplate.get(), stagesRect.get(), levels.size(),
+                         [&](DOPLevelButton& b, size_t i) { b.SetUp(*levels[i]); });
 }
 
 void UIDOPLevelSelection::Show() {

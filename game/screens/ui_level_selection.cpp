@@ -6,7 +6,6 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
-#include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
@@ -16,10 +15,10 @@
 #include "game/data/game_config.h"
 #include "game/data/level_catalogs.h"
 #include "game/data/user_data.h"
+#include "game/screens/level_grid.h"
 #include "game/screens/screen_kit.h"
 #include "game/ui/ui_builder.h"
 #include "game/ui/ui_toast.h"
-#include "game/util/object_pool.h"
 
 namespace tt {
 
@@ -30,9 +29,6 @@ struct LevelSelectionStatics {
 LevelSelectionStatics& S() { return App::Current().Statics<LevelSelectionStatics>(); }
 
 constexpr Vec2 kCell{160, 160};
-constexpr Color kUnlockedLook = Theme::Green.face;
-constexpr Color kCurrentLook = Theme::Orange.face;
-constexpr Color kLockedLook = Theme::Grey.face;
 
 int MaximumLevel() {
   const GameConfig* c = DataManager::GameConfig();
@@ -44,7 +40,7 @@ GameObject* BuildButtonTemplate(Transform* parent) {
   Image* face = rt->gameObject()->AddComponent<Image>();
   face->shape = ImageShape::RoundedRect;
   face->cornerRadius = Theme::RadiusPanel;
-  face->color = kLockedLook;
+  face->color = level_grid::kLockedLook;
   rt->gameObject()->AddComponent<Button>()->SetTargetGraphic(face);
   Text* t = UIBuilder::Label("Text", rt, "", Theme::FontTitle, Color::White(), TextAnchor::MiddleCenter, true,
                              Theme::DisplayFont);
@@ -77,9 +73,7 @@ void SelectLevelButton::SetUp(int index) {
   gameObject()->SetName("Level_" + std::to_string(index));
   const UserData* u = DataManager::UserData();
   const int f = u ? u->level : 0;
-  if (Text* t = levelTextlevelText.get()) t->text = index <= f ? std::to_string(index + 1) : std::string();
-  if (Image* img = btnImg.get()) img->color = index < f ? kUnlockedLook : index == f ? kCurrentLook : kLockedLook;
-  if (Transform* lock = transform()->Find("Lock")) lock->gameObject()->SetActive(index > f);
+  level_grid::PaintLevelCell(transform(), levelTextlevelText.get(), btnImg.get(), index, f);
 }
 
 void SelectLevelButton::OnTap() {
@@ -113,38 +107,17 @@ UILevelSelection* UILevelSelection::Create(Transform& canvas) {
   using namespace screen_kit;
   UIAnimation* anim = ScreenPanel("LevelSelection", canvas, UIAnimation::NavigationType::Popup);
   Transform* root = anim->transform();
-  Image* dim = UIBuilder::RoundedImage("Dim", root, {0, 0}, Theme::Overlay, 0);
-  static_cast<RectTransform*>(dim->transform())->Stretch();
-  RectTransform* card = UIBuilder::Card("Card", root, {960, 1640});
-  UIBuilder::Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
-  Button* back = Pill("BtnBack", card, "base_Back", Theme::Orange, {500, Theme::ButtonHeight});
-  UIBuilder::Place(back->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 50});
-
-  RectTransform* titleRt = UIBuilder::CreateRect("Title", card, {860, 110});
-  UIBuilder::Place(titleRt, {0.5f, 1}, {0.5f, 1}, {0, -40});
-  Localize(UIBuilder::Label("Text", titleRt, "", Theme::FontTitle, Theme::Ink, TextAnchor::MiddleCenter, true,
-                            Theme::DisplayFont),
-           "base_Levels");
-
   // 35 levels in rows of five under the title: seven rows fit the card without scrolling.
-  RectTransform* stages = UIBuilder::CreateRect("Stages", card, {900, 1260});
-  UIBuilder::Place(stages, {0.5f, 1}, {0.5f, 1}, {0, -170});
-  auto* grid = stages->gameObject()->AddComponent<GridLayoutGroup>();
-  grid->cellSize = kCell;
-  grid->spacing = {20, 20};
-  grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
-  grid->constraintCount = 5;
-  grid->childAlignment = TextAnchor::UpperCenter;
-
-  RectTransform* templates = UIBuilder::CreateRect("Templates", root, {0, 0});
-  templates->gameObject()->SetActive(false);
+  const level_grid::GridCard ui =
+      level_grid::BuildGridCard(root, "base_Levels", "Stages", {{900, 1260}, kCell, {20, 20}, 5});
+  Transform* templates = level_grid::Templates(root);
 
   auto* screen = anim->gameObject()->AddComponent<UILevelSelection>();
   S().instance = screen;
   screen->anim = anim;
-  screen->stagesRect = stages;
+  screen->stagesRect = ui.grid;
   screen->levelButtonTemplate = BuildButtonTemplate(templates);
-  back->onClick.AddListener(screen, [screen] { screen->Hide(); });
+  ui.back->onClick.AddListener(screen, [screen] { screen->Hide(); });
   return screen;
 }
 
@@ -169,22 +142,8 @@ void UILevelSelection::OnSelectLevel(const EventParam&) { Hide(); }
 
 void UILevelSelection::FillData() {
   const int count = std::max(0, MaximumLevel());
-  std::erase_if(selectLevelButtons, [](const auto& b) { return !b; });
-  if (!selectLevelButtons.empty() && static_cast<int>(selectLevelButtons.size()) == count) {
-    for (int i = 0; i < count; ++i) selectLevelButtons[static_cast<size_t>(i)]->SetUp(i);
-    return;
-  }
-  if (levelButtonTemplate) ObjectPool::RecycleAll(levelButtonTemplate.get());
-  selectLevelButtons.clear();
-  for (int i = 0; i < count; ++i) {
-    GameObject* obj = ObjectPool::Spawn(levelButtonTemplate.get(), stagesRect.get());
-    if (!obj) continue;
-    obj->SetActive(true);
-    if (auto* b = obj->GetComponent<SelectLevelButton>()) {
-      b->SetUp(i);
-      selectLevelButtons.emplace_back(b);
-    }
-  }
+  level_grid::FillPooled(selectLevelButtons, levelButtonTemplate.get(), stagesRect.get(), static_cast<size_t>(count),
+                         [](SelectLevelButton& b, size_t i) { b.SetUp(static_cast<int>(i)); });
 }
 
 void UILevelSelection::UnlockAllLevels() {

@@ -8,7 +8,6 @@
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
-#include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/bus/event_dispatcher_extension.h"
@@ -16,6 +15,7 @@
 #include "game/data/data_manager.h"
 #include "game/data/level_catalogs.h"
 #include "game/data/user_data.h"
+#include "game/screens/level_grid.h"
 #include "game/screens/screen_ads.h"
 #include "game/screens/screen_kit.h"
 #include "game/ui/ui_builder.h"
@@ -31,9 +31,7 @@ struct PremiumStoriesStatics {
 PremiumStoriesStatics& S() { return App::Current().Statics<PremiumStoriesStatics>(); }
 
 constexpr Vec2 kStoryCell{400, 400};
-constexpr Color kUnlockedLook = Theme::Green.face;
-constexpr Color kCurrentLook = Theme::Orange.face;
-constexpr Color kLockedLook = Theme::Grey.face;
+constexpr Vec2 kLevelCell{220, 220};
 
 // A story's slot in the player record; -1 when the catalog gives an index the record cannot hold.
 int Slot(const PremiumStory* story) {
@@ -103,7 +101,7 @@ GameObject* BuildStoryTemplate(Transform* parent) {
 }
 
 GameObject* BuildLevelTemplate(Transform* parent) {
-  RectTransform* rt = UIBuilder::CreateRect("StoryLevelTemplate", parent, {220, 220});
+  RectTransform* rt = UIBuilder::CreateRect("StoryLevelTemplate", parent, kLevelCell);
   Face(rt, Theme::Blue.face);
   Text* t = UIBuilder::Label("Text", rt, "", Theme::FontTitle, Color::White(), TextAnchor::MiddleCenter, true,
                              Theme::DisplayFont);
@@ -113,31 +111,6 @@ GameObject* BuildLevelTemplate(Transform* parent) {
   rt->gameObject()->AddComponent<SelectLevelStoryButton>();
   rt->gameObject()->SetActive(false);
   return rt->gameObject();
-}
-
-RectTransform* Grid(const char* name, Transform* parent, Vec2 size, Vec2 cell, int columns) {
-  RectTransform* rt = UIBuilder::CreateRect(name, parent, size);
-  UIBuilder::Place(rt, {0.5f, 1}, {0.5f, 1}, {0, -170});
-  auto* grid = rt->gameObject()->AddComponent<GridLayoutGroup>();
-  grid->cellSize = cell;
-  grid->spacing = {30, 30};
-  grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
-  grid->constraintCount = columns;
-  grid->childAlignment = TextAnchor::UpperCenter;
-  return rt;
-}
-
-RectTransform* TitledCard(Transform* root, const std::string& titleKey, Text** title) {
-  Image* dim = UIBuilder::RoundedImage("Dim", root, {0, 0}, Theme::Overlay, 0);
-  static_cast<RectTransform*>(dim->transform())->Stretch();
-  RectTransform* card = UIBuilder::Card("Card", root, {960, 1640});
-  UIBuilder::Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
-  RectTransform* titleRt = UIBuilder::CreateRect("Title", card, {860, 110});
-  UIBuilder::Place(titleRt, {0.5f, 1}, {0.5f, 1}, {0, -40});
-  *title = UIBuilder::Label("Text", titleRt, "", Theme::FontTitle, Theme::Ink, TextAnchor::MiddleCenter, true,
-                            Theme::DisplayFont);
-  if (!titleKey.empty()) screen_kit::Localize(*title, titleKey);
-  return card;
 }
 
 }  // namespace
@@ -230,9 +203,7 @@ void SelectLevelStoryButton::SetUp(int index, std::shared_ptr<PremiumStory> stor
   levelIndex = index;
   premiumStory = std::move(story);
   const int c = Progress(premiumStory.get());
-  if (Text* t = levelText.get()) t->text = index <= c ? std::to_string(index + 1) : std::string();
-  if (Image* img = btnImg.get()) img->color = index < c ? kUnlockedLook : index == c ? kCurrentLook : kLockedLook;
-  if (Transform* lock = transform()->Find("Lock")) lock->gameObject()->SetActive(index > c);
+  level_grid::PaintLevelCell(transform(), levelText.get(), btnImg.get(), index, c);
 }
 
 void SelectLevelStoryButton::OnTap() {
@@ -256,34 +227,28 @@ UISpecialLevelSelection* UISpecialLevelSelection::Create(Transform& canvas) {
   using namespace screen_kit;
   UIAnimation* anim = ScreenPanel("PremiumStories", canvas, UIAnimation::NavigationType::Popup);
   Transform* root = anim->transform();
-  Text* unused = nullptr;
-  RectTransform* card = TitledCard(root, "base_PremiumStory", &unused);
-  RectTransform* stories = Grid("Stories", card, {860, 1280}, kStoryCell, 2);
-  Button* back = Pill("BtnBack", card, "base_Back", Theme::Orange, {500, Theme::ButtonHeight});
-  UIBuilder::Place(back->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 50});
+  const level_grid::GridCard storyUi =
+      level_grid::BuildGridCard(root, "base_PremiumStory", "Stories", {{860, 1280}, kStoryCell, {30, 30}, 2});
 
   UIAnimation* levelsAnim = SubPanel("Levels", root);
   static_cast<RectTransform*>(levelsAnim->transform())->Stretch();
-  Text* title = nullptr;
-  RectTransform* levelCard = TitledCard(levelsAnim->transform(), "", &title);
-  RectTransform* levels = Grid("Stages", levelCard, {860, 1280}, {220, 220}, 3);
-  Button* levelsBack = Pill("BtnBack", levelCard, "base_Back", Theme::Orange, {500, Theme::ButtonHeight});
-  UIBuilder::Place(levelsBack->rectTransform(), {0.5f, 0}, {0.5f, 0}, {0, 50});
+  // The title is the open story's, set when its levels are filled in.
+  const level_grid::GridCard levelUi =
+      level_grid::BuildGridCard(levelsAnim->transform(), "", "Stages", {{860, 1280}, kLevelCell, {30, 30}, 3});
 
-  RectTransform* templates = UIBuilder::CreateRect("Templates", root, {0, 0});
-  templates->gameObject()->SetActive(false);
+  Transform* templates = level_grid::Templates(root);
 
   auto* screen = anim->gameObject()->AddComponent<UISpecialLevelSelection>();
   S().instance = screen;
   screen->anim = anim;
   screen->levelSelectAnim = levelsAnim;
-  screen->stagesRect = stories;
-  screen->levelStagesRect = levels;
-  screen->storyTitle = title;
+  screen->stagesRect = storyUi.grid;
+  screen->levelStagesRect = levelUi.grid;
+  screen->storyTitle = levelUi.title;
   screen->storyButtonTemplate = BuildStoryTemplate(templates);
   screen->levelButtonTemplate = BuildLevelTemplate(templates);
-  back->onClick.AddListener(screen, [screen] { screen->Hide(); });
-  levelsBack->onClick.AddListener(screen, [screen] { screen->HideListLevel(); });
+  storyUi.back->onClick.AddListener(screen, [screen] { screen->Hide(); });
+  levelUi.back->onClick.AddListener(screen, [screen] { screen->HideListLevel(); });
   return screen;
 }
 
@@ -315,22 +280,8 @@ void UISpecialLevelSelection::FillData() {
     return;
   }
   const auto& stories = catalog->allStories;
-  std::erase_if(selectLevelButtons, [](const auto& b) { return !b; });
-  if (!selectLevelButtons.empty() && selectLevelButtons.size() == stories.size()) {
-    for (size_t i = 0; i < stories.size(); ++i) selectLevelButtons[i]->SetUp(stories[i]);
-    return;
-  }
-  if (storyButtonTemplate) ObjectPool::RecycleAll(storyButtonTemplate.get());
-  selectLevelButtons.clear();
-  for (const auto& story : stories) {
-    GameObject* obj = ObjectPool::Spawn(storyButtonTemplate.get(), stagesRect.get());
-    if (!obj) continue;
-    obj->SetActive(true);
-    if (auto* b = obj->GetComponent<SelectPremiumStoryButton>()) {
-      b->SetUp(story);
-      selectLevelButtons.emplace_back(b);
-    }
-  }
+  level_grid::FillPooled(selectLevelButtons, storyButtonTemplate.get(), stagesRect.get(), stories.size(),
+                         [&](SelectPremiumStoryButton& b, size_t i) { b.SetUp(stories[i]); });
 }
 
 void UISpecialLevelSelection::OnSelectStory(const EventParam& data) {
