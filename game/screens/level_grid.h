@@ -1,23 +1,67 @@
 #pragma once
 // What the level lists have in common: a dimmed card with a title, a grid of buttons under the
-// title with a back button below, and the buttons drawn from a template's pool.
+// title with a back button below, the buttons drawn from a template's pool, and one live screen
+// of each list shown and hidden by its panel.
 #include <string>
 #include <vector>
 
+#include "engine/core/app.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/ui/button.h"
 #include "game/ui/theme.h"
+#include "game/ui/ui_animation.h"
 #include "game/util/object_pool.h"
 
 namespace tt {
 
-class Button;
 class Image;
 class RectTransform;
 class Text;
 class Transform;
+
+// The base of a level list's screen: the one live instance, and its panel's show and hide.
+template <class Screen>
+class LevelListScreen : public Component {
+ public:
+  WeakRef<UIAnimation> anim;
+
+  static Screen* Instance() { return Live().instance; }
+
+  void Show() {
+    if (anim) anim->Show();
+  }
+  void Hide() {
+    if (anim) anim->Hide();
+  }
+  UIAnimStatus Status() const { return anim ? anim->Status() : UIAnimStatus::IsHide; }
+
+ protected:
+  // Puts the screen on its panel, the live one before Awake comes; back hides it.
+  static Screen* Attach(UIAnimation* anim, Button* back) {
+    auto* screen = anim->gameObject()->AddComponent<Screen>();
+    Live().instance = screen;
+    screen->anim = anim;
+    back->onClick.AddListener(screen, [screen] { screen->Hide(); });
+    return screen;
+  }
+
+  void Awake() override {
+    Live().instance = static_cast<Screen*>(this);
+    if (!anim) anim = GetComponent<UIAnimation>();
+  }
+  void OnDestroy() override {
+    if (Live().instance == this) Live().instance = nullptr;
+  }
+
+ private:
+  struct Statics {
+    Screen* instance = nullptr;
+  };
+  static Statics& Live() { return App::Current().Statics<Statics>(); }
+};
 
 namespace level_grid {
 

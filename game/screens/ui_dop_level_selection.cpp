@@ -1,6 +1,5 @@
 #include "game/screens/ui_dop_level_selection.h"
 
-#include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
@@ -20,11 +19,6 @@
 namespace tt {
 
 namespace {
-struct DopSelectionStatics {
-  UIDOPLevelSelection* instance = nullptr;
-};
-DopSelectionStatics& S() { return App::Current().Statics<DopSelectionStatics>(); }
-
 constexpr Vec2 kCell{250, 300};
 
 GameObject* BuildButtonTemplate(Transform* parent) {
@@ -102,8 +96,6 @@ void DOPLevelButton::OnTap() {
 
 // ---- UIDOPLevelSelection
 
-UIDOPLevelSelection* UIDOPLevelSelection::Instance() { return S().instance; }
-
 UIDOPLevelSelection* UIDOPLevelSelection::Create(Transform& canvas) {
   using namespace screen_kit;
   UIAnimation* anim = ScreenPanel("DOPLevelSelection", canvas, UIAnimation::NavigationType::Popup);
@@ -112,22 +104,10 @@ UIDOPLevelSelection* UIDOPLevelSelection::Create(Transform& canvas) {
       level_grid::BuildGridCard(root, "base_DOPMode", "Stages", {{860, 1280}, kCell, {30, 30}, 3});
   Transform* templates = level_grid::Templates(root);
 
-  auto* screen = anim->gameObject()->AddComponent<UIDOPLevelSelection>();
-  S().instance = screen;
-  screen->anim = anim;
+  auto* screen = Attach(anim, ui.back);
   screen->stagesRect = ui.grid;
   screen->levelButtonTemplate = BuildButtonTemplate(templates);
-  ui.back->onClick.AddListener(screen, [screen] { screen->Hide(); });
   return screen;
-}
-
-void UIDOPLevelSelection::Awake() {
-  S().instance = this;
-  if (!anim) anim = GetComponent<UIAnimation>();
-}
-
-void UIDOPLevelSelection::OnDestroy() {
-  if (S().instance == this) S().instance = nullptr;
 }
 
 void UIDOPLevelSelection::OnEnable() {
@@ -150,15 +130,5 @@ void UIDOPLevelSelection::FillData() {
   level_grid::FillPooled(selectLevelButtons, levelButtonTemplate.get(), stagesRect.get(), levels.size(),
                          [&](DOPLevelButton& b, size_t i) { b.SetUp(*levels[i]); });
 }
-
-void UIDOPLevelSelection::Show() {
-  if (anim) anim->Show();
-}
-
-void UIDOPLevelSelection::Hide() {
-  if (anim) anim->Hide();
-}
-
-UIAnimStatus UIDOPLevelSelection::Status() const { return anim ? anim->Status() : UIAnimStatus::IsHide; }
 
 }  // namespace tt

@@ -11,6 +11,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "game/screens/level_grid.h"
 #include "game/ui/ui_animation.h"
 
 namespace tt {
@@ -44,28 +45,22 @@ class DOPLevelButton : public Component {
   void Bind();
 };
 
-class UIDOPLevelSelection : public Component {
+// Instance, anim, Show, Hide and Status come from LevelListScreen.
+class UIDOPLevelSelection : public LevelListScreen<UIDOPLevelSelection> {
  public:
-  WeakRef<UIAnimation> anim;
   WeakRef<Transform> stagesRect;
   WeakRef<GameObject> levelButtonTemplate;
   std::vector<WeakRef<DOPLevelButton>> selectLevelButtons;
 
   static UIDOPLevelSelection* Create(Transform& canvas);
-  static UIDOPLevelSelection* Instance();
 
   void FillData();
-  void Show();
-  void Hide();
-  UIAnimStatus Status() const;
 
   std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
  protected:
-  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   void OnSelectDOPLevel(const EventParam&);

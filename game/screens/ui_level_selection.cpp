@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -23,11 +22,6 @@
 namespace tt {
 
 namespace {
-struct LevelSelectionStatics {
-  UILevelSelection* instance = nullptr;
-};
-LevelSelectionStatics& S() { return App::Current().Statics<LevelSelectionStatics>(); }
-
 constexpr Vec2 kCell{160, 160};
 
 int MaximumLevel() {
@@ -101,8 +95,6 @@ void SelectLevelButton::OnTap() {
 
 // ---- UILevelSelection
 
-UILevelSelection* UILevelSelection::Instance() { return S().instance; }
-
 UILevelSelection* UILevelSelection::Create(Transform& canvas) {
   using namespace screen_kit;
   UIAnimation* anim = ScreenPanel("LevelSelection", canvas, UIAnimation::NavigationType::Popup);
@@ -112,22 +104,10 @@ UILevelSelection* UILevelSelection::Create(Transform& canvas) {
       level_grid::BuildGridCard(root, "base_Levels", "Stages", {{900, 1260}, kCell, {20, 20}, 5});
   Transform* templates = level_grid::Templates(root);
 
-  auto* screen = anim->gameObject()->AddComponent<UILevelSelection>();
-  S().instance = screen;
-  screen->anim = anim;
+  auto* screen = Attach(anim, ui.back);
   screen->stagesRect = ui.grid;
   screen->levelButtonTemplate = BuildButtonTemplate(templates);
-  ui.back->onClick.AddListener(screen, [screen] { screen->Hide(); });
   return screen;
-}
-
-void UILevelSelection::Awake() {
-  S().instance = this;
-  if (!anim) anim = GetComponent<UIAnimation>();
-}
-
-void UILevelSelection::OnDestroy() {
-  if (S().instance == this) S().instance = nullptr;
 }
 
 void UILevelSelection::OnEnable() {
@@ -162,15 +142,5 @@ void UILevelSelection::UnlockAllLevels() {
     u->dopLevel = std::max(0, static_cast<int>(dop->allDopLevels.size()) - 1);
   PostEvent(this, EventID::OnUnlockedAllLevel);
 }
-
-void UILevelSelection::Show() {
-  if (anim) anim->Show();
-}
-
-void UILevelSelection::Hide() {
-  if (anim) anim->Hide();
-}
-
-UIAnimStatus UILevelSelection::Status() const { return anim ? anim->Status() : UIAnimStatus::IsHide; }
 
 }  // namespace tt

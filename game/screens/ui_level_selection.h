@@ -10,6 +10,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "game/screens/level_grid.h"
 #include "game/ui/ui_animation.h"
 
 namespace tt {
@@ -38,30 +39,24 @@ class SelectLevelButton : public Component {
   void Bind();
 };
 
-class UILevelSelection : public Component {
+// Instance, anim, Show, Hide and Status come from LevelListScreen.
+class UILevelSelection : public LevelListScreen<UILevelSelection> {
  public:
-  WeakRef<UIAnimation> anim;
   WeakRef<Transform> stagesRect;
   WeakRef<GameObject> levelButtonTemplate;
   std::vector<WeakRef<SelectLevelButton>> selectLevelButtons;
 
   static UILevelSelection* Create(Transform& canvas);
-  static UILevelSelection* Instance();
 
   void FillData();
-  void Show();
-  void Hide();
   // Developer action: every main level, drag level and premium story opened.
   void UnlockAllLevels();
-  UIAnimStatus Status() const;
 
   std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
  protected:
-  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   void OnSelectLevel(const EventParam&);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
@@ -25,11 +24,6 @@
 namespace tt {
 
 namespace {
-struct PremiumStoriesStatics {
-  UISpecialLevelSelection* instance = nullptr;
-};
-PremiumStoriesStatics& S() { return App::Current().Statics<PremiumStoriesStatics>(); }
-
 constexpr Vec2 kStoryCell{400, 400};
 constexpr Vec2 kLevelCell{220, 220};
 
@@ -221,8 +215,6 @@ void SelectLevelStoryButton::OnTap() {
 
 // ---- UISpecialLevelSelection
 
-UISpecialLevelSelection* UISpecialLevelSelection::Instance() { return S().instance; }
-
 UISpecialLevelSelection* UISpecialLevelSelection::Create(Transform& canvas) {
   using namespace screen_kit;
   UIAnimation* anim = ScreenPanel("PremiumStories", canvas, UIAnimation::NavigationType::Popup);
@@ -238,27 +230,15 @@ UISpecialLevelSelection* UISpecialLevelSelection::Create(Transform& canvas) {
 
   Transform* templates = level_grid::Templates(root);
 
-  auto* screen = anim->gameObject()->AddComponent<UISpecialLevelSelection>();
-  S().instance = screen;
-  screen->anim = anim;
+  auto* screen = Attach(anim, storyUi.back);
   screen->levelSelectAnim = levelsAnim;
   screen->stagesRect = storyUi.grid;
   screen->levelStagesRect = levelUi.grid;
   screen->storyTitle = levelUi.title;
   screen->storyButtonTemplate = BuildStoryTemplate(templates);
   screen->levelButtonTemplate = BuildLevelTemplate(templates);
-  storyUi.back->onClick.AddListener(screen, [screen] { screen->Hide(); });
   levelUi.back->onClick.AddListener(screen, [screen] { screen->HideListLevel(); });
   return screen;
-}
-
-void UISpecialLevelSelection::Awake() {
-  S().instance = this;
-  if (!anim) anim = GetComponent<UIAnimation>();
-}
-
-void UISpecialLevelSelection::OnDestroy() {
-  if (S().instance == this) S().instance = nullptr;
 }
 
 void UISpecialLevelSelection::OnEnable() {
@@ -359,15 +339,5 @@ void UISpecialLevelSelection::UnlockAllStory() {
     if (b) b->SetUp(b->premiumStory);
   PostEvent(this, EventID::OnUnlockedAllLevel);
 }
-
-void UISpecialLevelSelection::Show() {
-  if (anim) anim->Show();
-}
-
-void UISpecialLevelSelection::Hide() {
-  if (anim) anim->Hide();
-}
-
-UIAnimStatus UISpecialLevelSelection::Status() const { return anim ? anim->Status() : UIAnimStatus::IsHide; }
 
 }  // namespace tt

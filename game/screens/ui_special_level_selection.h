@@ -14,6 +14,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "game/screens/level_grid.h"
 #include "game/ui/ui_animation.h"
 
 namespace tt {
@@ -67,9 +68,10 @@ class SelectLevelStoryButton : public Component {
   void Bind();
 };
 
-class UISpecialLevelSelection : public Component {
+// Instance, anim, Show, Hide and Status come from LevelListScreen.
+class UISpecialLevelSelection : public LevelListScreen<UISpecialLevelSelection> {
  public:
-  WeakRef<UIAnimation> anim, levelSelectAnim;
+  WeakRef<UIAnimation> levelSelectAnim;
   WeakRef<Transform> stagesRect, levelStagesRect;
   WeakRef<GameObject> storyButtonTemplate, levelButtonTemplate;
   std::vector<WeakRef<SelectPremiumStoryButton>> selectLevelButtons;
@@ -78,24 +80,18 @@ class UISpecialLevelSelection : public Component {
   std::shared_ptr<PremiumStory> premiumStory;
 
   static UISpecialLevelSelection* Create(Transform& canvas);
-  static UISpecialLevelSelection* Instance();
 
   void FillData();
-  void Show();
-  void Hide();
   // Closes the story's level list; its buttons go back to the pool once it is out.
   void HideListLevel();
   // Developer action: every story opened to its end.
   void UnlockAllStory();
-  UIAnimStatus Status() const;
 
   std::unique_ptr<Component> Clone() const override { return CloneAs(*this); }
 
  protected:
-  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
  private:
   void OnSelectStory(const EventParam& data);
