@@ -257,6 +257,29 @@ TEST_F(AdsManagerTest, TheDefaultNetworksLoadFailureIsLoggedWithItsCode) {
   EXPECT_EQ(StatusCount(AdType::Inter, AdEvent::LoadNotAvaiable), 0);
 }
 
+// Each network words a show with nothing loaded its own way; the log readers match these lines.
+TEST_F(AdsManagerTest, EachNetworkWordsAShowWithNothingLoadedItsOwnWay) {
+  sdk::AdSdk::Current().testConfig().fillRate = 0;
+  Start(false);
+  using Show = void (*)(AdsCallback, const std::string&, const std::string&);
+  const struct {
+    Show show;
+    AdType type;
+    const char* line;
+  } cases[] = {
+      {&AdmobHelper::ShowInterstitial, AdType::Inter, "ADMOB ShowInterstitial -> Not Ready"},
+      {&AdmobHelper::ShowRewarded, AdType::Reward, "ADMOB ShowRewarded -> NotAvailable"},
+      {&IronHelper::ShowInterstitial, AdType::Inter, "IRON ShowInterstitial -> NotAvailable"},
+      {&IronHelper::ShowRewarded, AdType::Reward, "IRON ShowRewarded -> NotAvailable"},
+  };
+  for (const auto& c : cases) {
+    outcomes.clear();
+    c.show(Record(), "Next", "default");
+    EXPECT_EQ(LogCount(c.line), 1) << c.line;
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{{AdEvent::ShowNotAvailable, c.type}})) << c.line;
+  }
+}
+
 // ---- settings
 
 TEST_F(AdsManagerTest, SettingsOfTheWrongTypeFallBackToTheirDefaultsByName) {
