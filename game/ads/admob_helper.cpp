@@ -122,6 +122,7 @@ void AdmobHelper::InitReward() {
 
 bool AdmobHelper::InterIsReady() { return M().inter && M().inter->IsReady(); }
 bool AdmobHelper::RewardIsReady() { return M().reward && M().reward->IsReady(); }
+sdk::FullScreenAd* AdmobHelper::FullScreen(AdType type) { return (type == AdType::Reward ? M().reward : M().inter).get(); }
 
 // ---- rewarded
 
@@ -132,26 +133,17 @@ void AdmobHelper::RewardInit() {
                                                                                      : Trim(AdsManager::Settings().admobAndroidRewaredUnitId);
   if (!s.IsInitReward) {
     m.reward = sdk::AdSdk::Current().CreateFullScreenAd(kNetwork, sdk::AdFormat::Rewarded, adRewardUnitId, kFullScreenThreading);
-    WeakRef<AdmobHelper> weak(this);
-    auto& l = m.reward->listener;
-    l.onLoaded = [weak] { if (auto* h = weak.get()) h->RewardOnReady(true); };
-    l.onLoadFailed = [weak](const sdk::AdError& e) { if (auto* h = weak.get()) h->RewardOnLoadFailed(&e); };
-    l.onRewarded = [weak](const std::string& p) { if (auto* h = weak.get()) h->RewardOnShowSuscess(&p); };
-    l.onShowFailed = [weak](const sdk::AdError& e) { if (auto* h = weak.get()) h->RewardOnShowFailed(&e); };
-    l.onClosed = [weak] { if (auto* h = weak.get()) h->RewardOnClose(); };
-    l.onClicked = [weak] { if (auto* h = weak.get()) h->RewardOnClick(); };
-    l.onPaid = [](const sdk::AdImpression& r) { OnPaidEvent(r); };
+    ListenFullScreen(*m.reward, AdType::Reward);
+    m.reward->listener.onPaid = [](const sdk::AdImpression& r) { OnPaidEvent(r); };
     s.IsInitReward = true;
   }
   RewardLoad();
 }
 
 void AdmobHelper::RewardLoad() {
-  auto& m = M();
-  if (!m.reward || m.reward->IsReady() || m.reward->IsLoading() || m.reward->IsShowing()) return;
+  if (!CanLoad(AdType::Reward)) return;
   try {
-    AdsManager::SetStatus(AdType::Reward, AdEvent::Load, S().rewardPlacementName, S().rewardItemName, mediation);
-    m.reward->Load();
+    StartLoad(AdType::Reward);
   } catch (const std::exception& e) {
     Log::Error(Tag() + "RewardLoad " + e.what());
   }
@@ -170,19 +162,16 @@ std::string AdmobHelper::LoadFailDetail(const sdk::AdError* error) const {
 void AdmobHelper::RewardOnLoadFailed(const sdk::AdError* obj) {
   auto& s = S();
   if (obj)
-    Log::Warning(s.TAG + "RewardOnLoadFailed Error: " + LoadFailDetail(obj) + " re-trying in 15 seconds " +
-                 std::to_string(s.rewardCountTry) + "/" + std::to_string(s.rewardCountMax));
-  const AdEvent e = AdsManager::IsConnected() ? AdEvent::LoadNotAvaiable : AdEvent::LoadNoInternet;
-  AdsManager::SetStatus(AdType::Reward, e, s.rewardPlacementName, s.rewardItemName, mediation);
+    Log::Warning(s.TAG + "RewardOnLoadFailed Error: " + LoadFailDetail(obj) + RetryNote(AdType::Reward));
+  ReportStatus(AdType::Reward, AdsManager::IsConnected() ? AdEvent::LoadNotAvaiable : AdEvent::LoadNoInternet);
   AdsBase::RewardOnLoadFailed(obj);
 }
 
 void AdmobHelper::RewardOnShowFailed(const sdk::AdError* obj) {
   auto& s = S();
   if (obj)
-    Log::Warning(s.TAG + "RewardOnShowFailed Error: " + (AdsManager::IsDebug() ? obj->message : "") + " re-trying in 15 seconds " +
-                 std::to_string(s.rewardCountTry) + "/" + std::to_string(s.rewardCountMax));
-  AdsManager::SetStatus(AdType::Reward, AdEvent::ShowFailed, s.rewardPlacementName, s.rewardItemName, mediation);
+    Log::Warning(s.TAG + "RewardOnShowFailed Error: " + (AdsManager::IsDebug() ? obj->message : "") + RetryNote(AdType::Reward));
+  ReportStatus(AdType::Reward, AdEvent::ShowFailed);
   AdsBase::RewardOnShowFailed(obj);
 }
 
@@ -195,27 +184,18 @@ void AdmobHelper::InterInit() {
                                                                                    : Trim(AdsManager::Settings().admobAndroidInterUnitId);
   if (!s.IsInitInter) {
     m.inter = sdk::AdSdk::Current().CreateFullScreenAd(kNetwork, sdk::AdFormat::Interstitial, adInterUnitId, kFullScreenThreading);
-    WeakRef<AdmobHelper> weak(this);
-    auto& l = m.inter->listener;
-    l.onLoaded = [weak] { if (auto* h = weak.get()) h->InterOnReady(); };
-    l.onLoadFailed = [weak](const sdk::AdError& e) { if (auto* h = weak.get()) h->InterOnLoadFailed(&e); };
-    l.onImpression = [weak] { if (auto* h = weak.get()) h->InterOnShowSuscess(); };
-    l.onShowFailed = [weak](const sdk::AdError& e) { if (auto* h = weak.get()) h->InterOnShowFailed(&e); };
-    l.onClosed = [weak] { if (auto* h = weak.get()) h->InterOnClose(); };
-    l.onClicked = [weak] { if (auto* h = weak.get()) h->InterOnClicked(); };
-    l.onPaid = [](const sdk::AdImpression& r) { OnPaidEvent(r); };
+    ListenFullScreen(*m.inter, AdType::Inter);
+    m.inter->listener.onPaid = [](const sdk::AdImpression& r) { OnPaidEvent(r); };
     s.IsInitInter = true;
   }
   InterLoad();
 }
 
 void AdmobHelper::InterLoad() {
-  auto& m = M();
-  if (!m.inter || m.inter->IsReady() || m.inter->IsLoading() || m.inter->IsShowing()) return;
+  if (!CanLoad(AdType::Inter)) return;
   try {
-    m.statusAdInter = AdEvent::Load;
-    AdsManager::SetStatus(AdType::Inter, AdEvent::Load, S().interPlacemenetName, S().interItemName, mediation);
-    m.inter->Load();
+    M().statusAdInter = AdEvent::Load;
+    StartLoad(AdType::Inter);
   } catch (const std::exception& e) {
     Log::Error(Tag() + "InterLoad " + e.what());
   }
@@ -223,27 +203,25 @@ void AdmobHelper::InterLoad() {
 
 void AdmobHelper::InterOnReady() {
   M().statusAdInter = AdEvent::LoadAvaiable;
-  AdsManager::SetStatus(AdType::Inter, AdEvent::LoadAvaiable, S().interPlacemenetName, S().interItemName, mediation);
+  ReportStatus(AdType::Inter, AdEvent::LoadAvaiable);
   S().interCountTry = 0;
 }
 
 void AdmobHelper::InterOnLoadFailed(const sdk::AdError* obj) {
   auto& s = S();
   if (obj)
-    Log::Warning(s.TAG + "InterOnLoadFailed Error: " + LoadFailDetail(obj) + " re-trying in 15 seconds " +
-                 std::to_string(s.interCountTry) + "/" + std::to_string(s.interCountMax));
+    Log::Warning(s.TAG + "InterOnLoadFailed Error: " + LoadFailDetail(obj) + RetryNote(AdType::Inter));
   const AdEvent e = AdsManager::IsConnected() ? AdEvent::LoadNotAvaiable : AdEvent::LoadNoInternet;
   M().statusAdInter = e;
-  AdsManager::SetStatus(AdType::Inter, e, s.interPlacemenetName, s.interItemName, mediation);
+  ReportStatus(AdType::Inter, e);
   AdsBase::InterOnLoadFailed(obj);
 }
 
 void AdmobHelper::InterOnShowFailed(const sdk::AdError* obj) {
   auto& s = S();
   if (obj)
-    Log::Warning(s.TAG + "InterOnShowFailed Error: " + (AdsManager::IsDebug() ? obj->message : "") + " re-trying in 15 seconds " +
-                 std::to_string(s.interCountTry) + "/" + std::to_string(s.interCountMax));
-  AdsManager::SetStatus(AdType::Inter, AdEvent::ShowFailed, s.interPlacemenetName, s.interItemName, mediation);
+    Log::Warning(s.TAG + "InterOnShowFailed Error: " + (AdsManager::IsDebug() ? obj->message : "") + RetryNote(AdType::Inter));
+  ReportStatus(AdType::Inter, AdEvent::ShowFailed);
   AdsBase::InterOnShowFailed(obj);
 }
 

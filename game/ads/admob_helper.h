@@ -75,6 +75,10 @@ class AdmobHelper : public AdsBase<AdmobHelper> {
  private:
   static void OnPaidEvent(const sdk::AdImpression& report);
   std::string LoadFailDetail(const sdk::AdError* error) const;
+
+  // The shared steps reach the full-screen ad of a kind, once it is set up, through this.
+  friend class AdsBase<AdmobHelper>;
+  static sdk::FullScreenAd* FullScreen(AdType type);
 };
 
 }  // namespace tt

@@ -9,6 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/tween.h"
+#include "engine/sdk/ads/ad_sdk.h"
 #include "engine/sdk/ads/ad_types.h"
 #include "game/ads/ads_manager.h"
 #include "game/bus/event_dispatcher_extension.h"
@@ -191,6 +192,62 @@ class AdsBase : public Component {
  protected:
   uint64_t _rewardShows = 0;
   uint64_t _interShows = 0;
+
+  // The placement and item the reports of this kind of ad carry.
+  static std::string& PlacementName(AdType type) {
+    return type == AdType::Reward ? S().rewardPlacementName : S().interPlacemenetName;
+  }
+  static std::string& ItemName(AdType type) { return type == AdType::Reward ? S().rewardItemName : S().interItemName; }
+
+  void ReportStatus(AdType type, AdEvent e) const {
+    AdsManager::SetStatus(type, e, PlacementName(type), ItemName(type), mediation);
+  }
+
+  // The tail of a failure warning: which retry of the budget this is.
+  static std::string RetryNote(AdType type) {
+    auto& s = S();
+    const bool reward = type == AdType::Reward;
+    return " re-trying in 15 seconds " + std::to_string(reward ? s.rewardCountTry : s.interCountTry) + "/" +
+           std::to_string(reward ? s.rewardCountMax : s.interCountMax);
+  }
+
+  // A full-screen ad may be asked for the next one only when it has none, is not fetching one and
+  // is not on screen.
+  static bool CanLoad(AdType type) {
+    const sdk::FullScreenAd* ad = T::FullScreen(type);
+    return ad && !ad->IsReady() && !ad->IsLoading() && !ad->IsShowing();
+  }
+
+  void StartLoad(AdType type) {
+    ReportStatus(type, AdEvent::Load);
+    T::FullScreen(type)->Load();
+  }
+
+  // Routes the reports of a full-screen ad to this adapter's steps while the adapter lives.
+  void ListenFullScreen(sdk::FullScreenAd& ad, AdType type) {
+    WeakRef<T> weak(static_cast<T*>(this));
+    auto with = [weak](auto f) {
+      return [weak, f](auto&&... args) {
+        if (T* h = weak.get()) f(*h, args...);
+      };
+    };
+    auto& l = ad.listener;
+    if (type == AdType::Reward) {
+      l.onLoaded = with([](T& h) { h.RewardOnReady(true); });
+      l.onLoadFailed = with([](T& h, const sdk::AdError& e) { h.RewardOnLoadFailed(&e); });
+      l.onRewarded = with([](T& h, const std::string& placement) { h.RewardOnShowSuscess(&placement); });
+      l.onShowFailed = with([](T& h, const sdk::AdError& e) { h.RewardOnShowFailed(&e); });
+      l.onClosed = with([](T& h) { h.RewardOnClose(); });
+      l.onClicked = with([](T& h) { h.RewardOnClick(); });
+    } else {
+      l.onLoaded = with([](T& h) { h.InterOnReady(); });
+      l.onLoadFailed = with([](T& h, const sdk::AdError& e) { h.InterOnLoadFailed(&e); });
+      l.onImpression = with([](T& h) { h.InterOnShowSuscess(); });
+      l.onShowFailed = with([](T& h, const sdk::AdError& e) { h.InterOnShowFailed(&e); });
+      l.onClosed = with([](T& h) { h.InterOnClose(); });
+      l.onClicked = with([](T& h) { h.InterOnClicked(); });
+    }
+  }
 
   // Invokes the pending callback once and forgets it, so no outcome is ever told twice.
   static void Deliver(AdsCallback& pending, AdEvent e, AdType t) {

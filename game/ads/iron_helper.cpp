@@ -86,6 +86,7 @@ void IronHelper::Init(bool isDebug) {
 
 bool IronHelper::InterIsReady() { return I().inter && I().inter->IsReady(); }
 bool IronHelper::RewardIsReady() { return I().reward && I().reward->IsReady(); }
+sdk::FullScreenAd* IronHelper::FullScreen(AdType type) { return (type == AdType::Reward ? I().reward : I().inter).get(); }
 
 void IronHelper::SetConsent(bool consent) { sdk::AdSdk::Current().SetConsent(consent); }
 
@@ -96,26 +97,8 @@ void IronHelper::RewardInit() {
   auto& s = S();
   if (!s.IsInitReward) {
     i.reward = sdk::AdSdk::Current().CreateFullScreenAd(kNetwork, sdk::AdFormat::Rewarded, "DefaultRewardedVideo");
-    WeakRef<IronHelper> weak(this);
-    auto with = [weak](auto f) {
-      return [weak, f](auto&&... args) {
-        if (IronHelper* h = weak.get()) f(*h, args...);
-      };
-    };
-    auto& l = i.reward->listener;
-    l.onLoaded = with([](IronHelper& h) {
-      h.RewardOnReady(true);
-      h.OnAdEvent(AdType::Reward, "ready");
-    });
-    l.onLoadFailed = with([](IronHelper& h, const sdk::AdError& e) { h.RewardOnLoadFailed(&e); });
-    l.onRewarded = with([](IronHelper& h, const std::string& placement) { h.RewardOnShowSuscess(&placement); });
-    l.onShowFailed = with([](IronHelper& h, const sdk::AdError& e) { h.RewardOnShowFailed(&e); });
-    l.onClosed = with([](IronHelper& h) { h.RewardOnClose(); });
-    l.onOpened = with([](IronHelper& h) { h.OnAdEvent(AdType::Reward, "open"); });
-    l.onClicked = with([](IronHelper& h) { h.RewardOnClick(); });
-    l.onPaid = with([](IronHelper&, const sdk::AdImpression& record) {
-      if (!record.adNetwork.empty()) SendEventAF(record);
-    });
+    ListenFullScreen(*i.reward, AdType::Reward);
+    ListenForAnalytics(*i.reward, AdType::Reward);
     s.IsInitReward = true;
     Log::Info(s.TAG + "InitVideoRewarded ");
   }
@@ -123,11 +106,7 @@ void IronHelper::RewardInit() {
 }
 
 void IronHelper::RewardLoad() {
-  auto& i = I();
-  if (!i.reward || i.reward->IsReady() || i.reward->IsLoading() || i.reward->IsShowing()) return;
-  auto& s = S();
-  AdsManager::SetStatus(AdType::Reward, AdEvent::Load, s.rewardPlacementName, s.rewardItemName, mediation);
-  i.reward->Load();
+  if (CanLoad(AdType::Reward)) StartLoad(AdType::Reward);
 }
 
 void IronHelper::RewardOnReady(bool avaiable) {
@@ -148,10 +127,9 @@ AdsParams IronHelper::ErrorParams(const sdk::AdError* error) const {
 
 void IronHelper::RewardOnLoadFailed(const sdk::AdError* obj) {
   AdsBase::RewardOnLoadFailed(obj);
-  auto& s = S();
   if (obj)
-    Log::Warning(s.TAG + "RewardOnLoadFailed Error: " + std::to_string(obj->code) + " " + obj->message +
-                 " re-trying in 15 seconds " + std::to_string(s.rewardCountTry) + "/" + std::to_string(s.rewardCountMax));
+    Log::Warning(S().TAG + "RewardOnLoadFailed Error: " + std::to_string(obj->code) + " " + obj->message +
+                 RetryNote(AdType::Reward));
   AdsManager::LogEvent(AdType::Reward, AdEvent::LoadNotAvaiable, ErrorParams(obj));
 }
 
@@ -172,26 +150,8 @@ void IronHelper::InterInit() {
   auto& s = S();
   if (!s.IsInitInter) {
     i.inter = sdk::AdSdk::Current().CreateFullScreenAd(kNetwork, sdk::AdFormat::Interstitial, "DefaultInterstitial");
-    WeakRef<IronHelper> weak(this);
-    auto with = [weak](auto f) {
-      return [weak, f](auto&&... args) {
-        if (IronHelper* h = weak.get()) f(*h, args...);
-      };
-    };
-    auto& l = i.inter->listener;
-    l.onLoaded = with([](IronHelper& h) {
-      h.InterOnReady();
-      h.OnAdEvent(AdType::Inter, "ready");
-    });
-    l.onLoadFailed = with([](IronHelper& h, const sdk::AdError& e) { h.InterOnLoadFailed(&e); });
-    l.onImpression = with([](IronHelper& h) { h.InterOnShowSuscess(); });
-    l.onShowFailed = with([](IronHelper& h, const sdk::AdError& e) { h.InterOnShowFailed(&e); });
-    l.onClosed = with([](IronHelper& h) { h.InterOnClose(); });
-    l.onClicked = with([](IronHelper& h) { h.InterOnClicked(); });
-    l.onOpened = with([](IronHelper& h) { h.OnAdEvent(AdType::Inter, "open"); });
-    l.onPaid = with([](IronHelper&, const sdk::AdImpression& record) {
-      if (!record.adNetwork.empty()) SendEventAF(record);
-    });
+    ListenFullScreen(*i.inter, AdType::Inter);
+    ListenForAnalytics(*i.inter, AdType::Inter);
     s.IsInitInter = true;
     Log::Info(s.TAG + "InitInterstitial ");
   }
@@ -199,24 +159,18 @@ void IronHelper::InterInit() {
 }
 
 void IronHelper::InterLoad() {
-  auto& i = I();
-  if (!i.inter || i.inter->IsReady() || i.inter->IsLoading() || i.inter->IsShowing()) return;
-  auto& s = S();
-  AdsManager::SetStatus(AdType::Inter, AdEvent::Load, s.interPlacemenetName, s.interItemName, mediation);
-  i.inter->Load();
+  if (CanLoad(AdType::Inter)) StartLoad(AdType::Inter);
 }
 
 void IronHelper::InterOnReady() {
-  auto& s = S();
-  AdsManager::SetStatus(AdType::Inter, AdEvent::LoadAvaiable, s.interPlacemenetName, s.interItemName, mediation);
-  s.interCountTry = 0;
+  ReportStatus(AdType::Inter, AdEvent::LoadAvaiable);
+  S().interCountTry = 0;
 }
 
 void IronHelper::InterOnLoadFailed(const sdk::AdError* obj) {
-  auto& s = S();
   if (obj)
-    Log::Warning(s.TAG + "InterOnLoadFailed Error: " + std::to_string(obj->code) + " " + obj->message +
-                 " re-trying in 15 seconds " + std::to_string(s.interCountTry) + "/" + std::to_string(s.interCountMax));
+    Log::Warning(S().TAG + "InterOnLoadFailed Error: " + std::to_string(obj->code) + " " + obj->message +
+                 RetryNote(AdType::Inter));
   AdsManager::LogEvent(AdType::Inter, AdEvent::LoadNotAvaiable, ErrorParams(obj));
   AdsBase::InterOnLoadFailed(obj);
 }
@@ -339,6 +293,25 @@ void IronHelper::ShowBanner() {
 bool IronHelper::BannerIsVisible() { return I().banner && I().banner->IsVisible(); }
 
 // ---- revenue
+
+// The attribution and analytics reports this network adds to the shared ones.
+void IronHelper::ListenForAnalytics(sdk::FullScreenAd& ad, AdType type) {
+  WeakRef<IronHelper> weak(this);
+  auto& l = ad.listener;
+  l.onLoaded = [weak, type] {
+    IronHelper* h = weak.get();
+    if (!h) return;
+    if (type == AdType::Reward) h->RewardOnReady(true);
+    else h->InterOnReady();
+    h->OnAdEvent(type, "ready");
+  };
+  l.onOpened = [weak, type] {
+    if (IronHelper* h = weak.get()) h->OnAdEvent(type, "open");
+  };
+  l.onPaid = [weak](const sdk::AdImpression& record) {
+    if (weak.get() && !record.adNetwork.empty()) SendEventAF(record);
+  };
+}
 
 void IronHelper::SendEventAF(const sdk::AdImpression& data) {
   try {

@@ -57,6 +57,11 @@ class IronHelper : public AdsBase<IronHelper> {
 
  private:
   AdsParams ErrorParams(const sdk::AdError* error) const;
+  void ListenForAnalytics(sdk::FullScreenAd& ad, AdType type);
+
+  // The shared steps reach the full-screen ad of a kind, once it is set up, through this.
+  friend class AdsBase<IronHelper>;
+  static sdk::FullScreenAd* FullScreen(AdType type);
 };
 
 }  // namespace tt
