@@ -228,51 +228,13 @@ void AdmobHelper::InterOnShowFailed(const sdk::AdError* obj) {
 // ---- shows
 
 void AdmobHelper::ShowInterstitial(AdsCallback onSuccess, const std::string& placementName, const std::string& itemName) {
-  AdmobHelper* self = instance();
-  if (!self) {
-    Log::Warning(Tag() + "instance NULL");
-    return;
-  }
-  auto& s = S();
-  try {
-    s.interPlacemenetName = placementName;
-    s.interItemName = itemName;
-    if (!s.IsInitInter) self->InterInit();
-    if (InterIsReady()) {
-      Log::Info(s.TAG + "ShowInterstitial -> Ready");
-      self->InterShow(std::move(onSuccess));
-      M().inter->Show(placementName);
-      return;
-    }
-    self->ShowNotLoaded(AdType::Inter, std::move(onSuccess), placementName, itemName, "Not Ready");
-  } catch (const std::exception& ex) {
-    self->InterOnShowFailed(nullptr);
-    Log::Error(s.TAG + "ShowInterstitial " + ex.what());
-  }
+  ShowFullScreen(AdType::Inter, std::move(onSuccess), placementName, itemName,
+                 {.notReadyText = "Not Ready", .failBeforeLog = true});
 }
 
 void AdmobHelper::ShowRewarded(AdsCallback onSuccess, const std::string& placementName, const std::string& itemName) {
-  AdmobHelper* self = instance();
-  if (!self) {
-    Log::Warning(Tag() + "instance NULL");
-    return;
-  }
-  auto& s = S();
-  try {
-    if (!s.IsInitReward) self->RewardInit();
-    s.rewardPlacementName = placementName;
-    s.rewardItemName = itemName;
-    if (RewardIsReady()) {
-      Log::Info(s.TAG + "ShowRewarded -> Ready");
-      self->RewardShow(std::move(onSuccess));
-      M().reward->Show(placementName);
-      return;
-    }
-    self->ShowNotLoaded(AdType::Reward, std::move(onSuccess), placementName, itemName, "NotAvailable");
-  } catch (const std::exception& ex) {
-    self->RewardOnShowFailed(nullptr);
-    Log::Error(s.TAG + "ShowRewarded " + ex.what());
-  }
+  ShowFullScreen(AdType::Reward, std::move(onSuccess), placementName, itemName,
+                 {.notReadyText = "NotAvailable", .initBeforeNames = true, .failBeforeLog = true});
 }
 
 void AdmobHelper::OnPaidEvent(const sdk::AdImpression& report) {

@@ -249,6 +249,48 @@ class AdsBase : public Component {
     }
   }
 
+  // Where the networks word or order a show request differently.
+  struct ShowWay {
+    std::string notReadyText = "NotAvailable";
+    bool initBeforeNames = false;  // the ad is set up before the request's names are taken
+    bool failBeforeLog = false;    // a show that throws is reported failed, then logged
+  };
+
+  // A show request: the names taken, the ad set up on first use, then shown if it has loaded, or
+  // the caller told it has not.
+  static void ShowFullScreen(AdType type, AdsCallback onSuccess, const std::string& placementName,
+                             const std::string& itemName, const ShowWay& way) {
+    auto& s = S();
+    T* self = T::instance();
+    if (!self) {
+      Log::Warning(s.TAG + "instance NULL");
+      return;
+    }
+    const bool reward = type == AdType::Reward;
+    const std::string what = reward ? "ShowRewarded" : "ShowInterstitial";
+    try {
+      auto init = [&] {
+        if (!(reward ? s.IsInitReward : s.IsInitInter)) reward ? self->RewardInit() : self->InterInit();
+      };
+      if (way.initBeforeNames) init();
+      PlacementName(type) = placementName;
+      ItemName(type) = itemName;
+      if (!way.initBeforeNames) init();
+      sdk::FullScreenAd* ad = T::FullScreen(type);
+      if (ad && ad->IsReady()) {
+        Log::Info(s.TAG + what + " -> Ready");
+        reward ? self->RewardShow(std::move(onSuccess)) : self->InterShow(std::move(onSuccess));
+        ad->Show(placementName);
+        return;
+      }
+      self->ShowNotLoaded(type, std::move(onSuccess), placementName, itemName, way.notReadyText);
+    } catch (const std::exception& ex) {
+      if (!way.failBeforeLog) Log::Error(s.TAG + what + " " + ex.what());
+      reward ? self->RewardOnShowFailed(nullptr) : self->InterOnShowFailed(nullptr);
+      if (way.failBeforeLog) Log::Error(s.TAG + what + " " + ex.what());
+    }
+  }
+
   // Invokes the pending callback once and forgets it, so no outcome is ever told twice.
   static void Deliver(AdsCallback& pending, AdEvent e, AdType t) {
     if (!pending) return;

@@ -184,51 +184,11 @@ void IronHelper::InterOnShowFailed(const sdk::AdError* obj) {
 // ---- shows
 
 void IronHelper::ShowInterstitial(AdsCallback onSuccess, const std::string& placementName, const std::string& itemName) {
-  IronHelper* self = instance();
-  if (!self) {
-    Log::Warning(Tag() + "instance NULL");
-    return;
-  }
-  auto& s = S();
-  try {
-    s.interPlacemenetName = placementName;
-    s.interItemName = itemName;
-    if (!s.IsInitInter) self->InterInit();
-    if (InterIsReady()) {
-      Log::Info(s.TAG + "ShowInterstitial -> Ready");
-      self->InterShow(std::move(onSuccess));
-      I().inter->Show(placementName);
-      return;
-    }
-    self->ShowNotLoaded(AdType::Inter, std::move(onSuccess), placementName, itemName, "NotAvailable");
-  } catch (const std::exception& ex) {
-    Log::Error(s.TAG + "ShowInterstitial " + ex.what());
-    self->InterOnShowFailed(nullptr);
-  }
+  ShowFullScreen(AdType::Inter, std::move(onSuccess), placementName, itemName, {});
 }
 
 void IronHelper::ShowRewarded(AdsCallback onSuccess, const std::string& placementName, const std::string& itemName) {
-  IronHelper* self = instance();
-  if (!self) {
-    Log::Warning(Tag() + "instance NULL");
-    return;
-  }
-  auto& s = S();
-  try {
-    s.rewardPlacementName = placementName;
-    s.rewardItemName = itemName;
-    if (!s.IsInitReward) self->RewardInit();
-    if (RewardIsReady()) {
-      Log::Info(s.TAG + "ShowRewarded -> Ready");
-      self->RewardShow(std::move(onSuccess));
-      I().reward->Show(placementName);
-      return;
-    }
-    self->ShowNotLoaded(AdType::Reward, std::move(onSuccess), placementName, itemName, "NotAvailable");
-  } catch (const std::exception& ex) {
-    Log::Error(s.TAG + "ShowRewarded " + ex.what());
-    self->RewardOnShowFailed(nullptr);
-  }
+  ShowFullScreen(AdType::Reward, std::move(onSuccess), placementName, itemName, {});
 }
 
 // ---- banner
