@@ -45,7 +45,7 @@ class DOPLevelButton : public Component {
   void Bind();
 };
 
-// Instance, anim, Show, Hide and Status come from LevelListScreen.
+// The live screen, its panel and the panel's show and hide come from LevelListScreen.
 class UIDOPLevelSelection : public LevelListScreen<UIDOPLevelSelection> {
  public:
   WeakRef<Transform> stagesRect;

@@ -39,7 +39,7 @@ class SelectLevelButton : public Component {
   void Bind();
 };
 
-// Instance, anim, Show, Hide and Status come from LevelListScreen.
+// The live screen, its panel and the panel's show and hide come from LevelListScreen.
 class UILevelSelection : public LevelListScreen<UILevelSelection> {
  public:
   WeakRef<Transform> stagesRect;

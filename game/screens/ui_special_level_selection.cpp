@@ -109,7 +109,7 @@ GameObject* BuildLevelTemplate(Transform* parent) {
 
 }  // namespace
 
-// ---- SelectPremiumStoryButton
+// ---- a story's card in the list
 
 std::string SelectPremiumStoryButton::ProgressText(int counter, int levelCount) {
   if (levelCount <= 0) return "0 %";
@@ -180,7 +180,7 @@ void SelectPremiumStoryButton::Select() {
   PostEvent(this, EventID::OnSelectStory, premiumStory->index);
 }
 
-// ---- SelectLevelStoryButton
+// ---- a level of the open story
 
 void SelectLevelStoryButton::Awake() {
   Bind();
@@ -213,7 +213,7 @@ void SelectLevelStoryButton::OnTap() {
   PostEvent(this, EventID::OnSelectLevelPremium, levelIndex);
 }
 
-// ---- UISpecialLevelSelection
+// ---- the premium stories screen
 
 UISpecialLevelSelection* UISpecialLevelSelection::Create(Transform& canvas) {
   using namespace screen_kit;

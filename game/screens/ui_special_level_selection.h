@@ -68,7 +68,7 @@ class SelectLevelStoryButton : public Component {
   void Bind();
 };
 
-// Instance, anim, Show, Hide and Status come from LevelListScreen.
+// The live screen, its panel and the panel's show and hide come from LevelListScreen.
 class UISpecialLevelSelection : public LevelListScreen<UISpecialLevelSelection> {
  public:
   WeakRef<UIAnimation> levelSelectAnim;
