@@ -19,6 +19,7 @@
 #include "engine/input/input.h"
 #include "engine/sdk/ads/ad_sdk.h"
 #include "engine/sdk/remote_config.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_test_driver.h"
@@ -27,6 +28,7 @@
 #include "game/data/game_data.h"
 #include "game/data/game_data_codec.h"
 #include "game/flow/first_scene.h"
+#include "game/levels/option_button.h"
 #include "game/util/file_extend.h"
 #include "tests/game/data/data_test_app.h"
 
@@ -39,6 +41,9 @@ class GameLaunch {
   static constexpr const char* kMainPlay = "GameCanvas/MainScreen/Bottom/BtnPlay";
   static constexpr const char* kPopupConfirm = "UIRoot/PopupMes/Window/Buttons/BtnConfirm";
   static constexpr const char* kPopupCancel = "UIRoot/PopupMes/Window/Buttons/BtnCancel";
+  static constexpr const char* kOptions = "GameCanvas/InGame/Options";
+  static constexpr const char* kContinue = "GameCanvas/GameOver/Win/Card/BtnContinue";
+  static constexpr const char* kAdClose = "TestAdCanvas/TestAd/Card/BtnClose";
   // beforeStart runs once the game's scenes are registered, before the first scene is built.
   explicit GameLaunch(const std::filesystem::path& dataDir, std::vector<LogLine>* log,
                       const std::function<void(App&)>& beforeStart = nullptr)
@@ -93,6 +98,21 @@ class GameLaunch {
   }
   bool StepUntilTappable(const std::string& path, double seconds = 10) {
     return StepUntil([this, path] { return driver->IsTappable(path); }, seconds, path + " to be tappable");
+  }
+  // The path of a shown answer, right or wrong (never the ad option), that a player could tap now;
+  // empty while none shows.
+  std::string ShownAnswer(bool right) const {
+    GameObject* row = driver->Find(kOptions);
+    for (int i = 0; row && i < row->transform()->childCount(); ++i) {
+      GameObject* go = row->transform()->GetChild(i)->gameObject();
+      auto* option = go->GetComponent<OptionButton>();
+      auto* button = go->GetComponent<Button>();
+      const std::string p = std::string(kOptions) + "/" + go->name();
+      if (option && button && button->interactable() && !option->adsChoice && option->optionStage == right &&
+          driver->IsTappable(p))
+        return p;
+    }
+    return "";
   }
   // Waits for the button to be there and taps it as a player would.
   bool Tap(const std::string& path, double seconds = 10) {

@@ -3,9 +3,7 @@
 // lost with a wrong one, a retry, and home again. States, coins and the save file read back.
 #include <gtest/gtest.h>
 
-#include "engine/ui/button.h"
 #include "flow_fixture.h"
-#include "game/levels/option_button.h"
 
 namespace tt {
 namespace {
@@ -13,7 +11,6 @@ namespace {
 using GSM = GameStateManager;
 using test::GameLaunch;
 
-constexpr const char* kOptions = "GameCanvas/InGame/Options";
 constexpr const char* kClaim = "GameCanvas/GameOver/Win/Card/BtnClaim";
 constexpr const char* kRestart = "GameCanvas/GameOver/Lose/Card/BtnRestart";
 constexpr const char* kPause = "GameCanvas/InGame/TopBar/BtnPause";
@@ -28,19 +25,8 @@ class FlowRoadTest : public test::FlowTest {
     game->StepUntil([&] {
       const GameState s = GSM::CurrentState();
       if (s == GameState::Complete || s == GameState::GameOver) return true;
-      GameObject* row = game->driver->Find(kOptions);
-      for (int i = 0; row && i < row->transform()->childCount(); ++i) {
-        GameObject* go = row->transform()->GetChild(i)->gameObject();
-        auto* option = go->GetComponent<OptionButton>();
-        auto* button = go->GetComponent<Button>();
-        const std::string p = std::string(kOptions) + "/" + go->name();
-        if (option && button && button->interactable() && !option->adsChoice && option->optionStage == right &&
-            game->driver->IsTappable(p)) {
-          path = p;
-          return true;
-        }
-      }
-      return false;
+      path = game->ShownAnswer(right);
+      return !path.empty();
     }, 30, right ? "a right answer to show" : "a wrong answer to show");
     return path;
   }

@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/sdk/ads/test_ad_overlay.h"
-#include "engine/ui/button.h"
 #include "flow_fixture.h"
 #include "game/ads/ads_manager.h"
 #include "game/levels/dop_drag_level.h"
 #include "game/levels/level_manager.h"
-#include "game/levels/option_button.h"
 #include "game/screens/ui_main_screen.h"
 #include "tests/support/wait_for_worker.h"
 
@@ -18,9 +16,6 @@ namespace {
 
 using test::GameLaunch;
 
-constexpr const char* kOptions = "GameCanvas/InGame/Options";
-constexpr const char* kContinue = "GameCanvas/GameOver/Win/Card/BtnContinue";
-constexpr const char* kAdClose = "TestAdCanvas/TestAd/Card/BtnClose";
 
 class ModesRoadTest : public test::FlowTest {
  protected:
@@ -40,19 +35,8 @@ class ModesRoadTest : public test::FlowTest {
         const GameState s = GameStateManager::CurrentState();
         if (s == GameState::Complete || s == GameState::GameOver) return true;
         CloseAnInterstitial();
-        GameObject* row = g.driver->Find(kOptions);
-        for (int i = 0; row && i < row->transform()->childCount(); ++i) {
-          GameObject* go = row->transform()->GetChild(i)->gameObject();
-          auto* option = go->GetComponent<OptionButton>();
-          auto* button = go->GetComponent<Button>();
-          const std::string p = std::string(kOptions) + "/" + go->name();
-          if (option && button && button->interactable() && option->optionStage && !option->adsChoice &&
-              g.driver->IsTappable(p)) {
-            right = p;
-            return true;
-          }
-        }
-        return false;
+        right = g.ShownAnswer(true);
+        return !right.empty();
       }, 40, "a right answer or the result"));
       if (right.empty()) break;
       g.driver->TapAndStep(right);
@@ -62,14 +46,14 @@ class ModesRoadTest : public test::FlowTest {
   // An interstitial between levels (the network fills now) is closed as soon as it allows.
   void CloseAnInterstitial() {
     const sdk::TestAdOverlay* ad = sdk::AdSdk::Current().overlay();
-    if (ad && ad->spec().format != sdk::AdFormat::Rewarded && game->driver->IsTappable(kAdClose)) {
-      game->driver->Tap(kAdClose);
+    if (ad && ad->spec().format != sdk::AdFormat::Rewarded && game->driver->IsTappable(GameLaunch::kAdClose)) {
+      game->driver->Tap(GameLaunch::kAdClose);
       ++interstitials;
     }
   }
   int interstitials = 0;
   // Takes the plain coins; the continue button shows after its delay.
-  void Continue() { ASSERT_TRUE(game->Tap(kContinue, 20)); }
+  void Continue() { ASSERT_TRUE(game->Tap(GameLaunch::kContinue, 20)); }
 };
 
 TEST_F(ModesRoadTest, AWonLevelReplayedFromTheListLeavesTheFrontier) {
@@ -124,9 +108,9 @@ TEST_F(ModesRoadTest, TheResultsStoryOfferOpensTheStoryByAVideoPlaysItAndComesHo
   EXPECT_FALSE(u.isStoryUnlocked[0]) << "not before the video is watched";
   ASSERT_TRUE(g.StepUntil([&] {
     const sdk::TestAdOverlay* ad = sdk::AdSdk::Current().overlay();
-    return ad && ad->rewardEarned() && g.driver->IsTappable(kAdClose);
+    return ad && ad->rewardEarned() && g.driver->IsTappable(GameLaunch::kAdClose);
   }, 30, "the video's reward and its close button"));
-  g.driver->TapAndStep(kAdClose);
+  g.driver->TapAndStep(GameLaunch::kAdClose);
   ASSERT_TRUE(g.StepUntilState(GameState::Play, 30));
   EXPECT_TRUE(u.isStoryUnlocked[0]);
   EXPECT_TRUE(u.isInPremiumProgress);
@@ -182,9 +166,9 @@ TEST_F(ModesRoadTest, TheResultsDragOfferOpensTheDragModeByAVideo) {
   EXPECT_TRUE(u.isDOPOfferShowed);
   ASSERT_TRUE(g.StepUntil([&] {
     const sdk::TestAdOverlay* ad = sdk::AdSdk::Current().overlay();
-    return ad && ad->rewardEarned() && g.driver->IsTappable(kAdClose);
+    return ad && ad->rewardEarned() && g.driver->IsTappable(GameLaunch::kAdClose);
   }, 30, "the video's reward and its close button"));
-  g.driver->TapAndStep(kAdClose);
+  g.driver->TapAndStep(GameLaunch::kAdClose);
   ASSERT_TRUE(g.StepUntil([] { return DataManager::flags().isLevelLoaded && LevelManager::instance() &&
                                       LevelManager::instance()->currentLevelObject &&
                                       LevelManager::instance()->currentLevelObject->GetComponent<DOPDragLevel>(); },

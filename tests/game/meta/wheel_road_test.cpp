@@ -10,7 +10,6 @@
 #include "engine/render/display.h"
 #include "engine/render/screenshot_recorder.h"
 #include "engine/ui/button.h"
-#include "game/levels/option_button.h"
 #include "game/meta/lucky_spin.h"
 #include "game/meta/room_decor_manager.h"
 #include "game/meta/ui_popup_skin.h"
@@ -23,8 +22,6 @@ namespace {
 
 using test::GameLaunch;
 
-constexpr const char* kOptions = "GameCanvas/InGame/Options";
-constexpr const char* kContinue = "GameCanvas/GameOver/Win/Card/BtnContinue";
 constexpr const char* kResultShop = "GameCanvas/GameOver/Win/BtnShop";
 constexpr const char* kOfferNoThanks = "GameCanvas/GameOver/Offer/Card/BtnNoThanks";
 constexpr const char* kDopOfferNoThanks = "GameCanvas/GameOver/DOPOffer/Card/BtnNoThanks";
@@ -49,13 +46,7 @@ class WheelRoadTest : public test::FlowTest {
     ASSERT_TRUE(g.StepUntil([&] {
       const GameState s = GameStateManager::CurrentState();
       if (s == GameState::Complete) return true;
-      GameObject* row = g.driver->Find(kOptions);
-      for (int i = 0; row && i < row->transform()->childCount(); ++i) {
-        GameObject* go = row->transform()->GetChild(i)->gameObject();
-        auto* option = go->GetComponent<OptionButton>();
-        const std::string p = std::string(kOptions) + "/" + go->name();
-        if (option && option->optionStage && !option->adsChoice && g.driver->IsTappable(p)) g.driver->TapAndStep(p);
-      }
+      if (const std::string right = g.ShownAnswer(true); !right.empty()) g.driver->TapAndStep(right);
       return false;
     }, 60, "a won level"));
   }
@@ -84,7 +75,7 @@ TEST_F(WheelRoadTest, FourWinsAWallPutUpAFreeSpinClaimedAndTheNextSpinComesRound
     // The plain coins; at the fourth level the result sends the player to the shop instead.
     // The plain coins; at the fourth level the result sends the player to the shop instead. An
     // offer of another mode may come up over the result first: no thanks.
-    const char* way = level < 4 ? kContinue : kResultShop;
+    const char* way = level < 4 ? GameLaunch::kContinue : kResultShop;
     const GameState next = level < 4 ? GameState::Next : GameState::InShop;
     ASSERT_TRUE(g.StepUntil([&] {
       if (GameStateManager::CurrentState() == next) return true;

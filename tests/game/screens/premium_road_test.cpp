@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sdk/ads/test_ad_overlay.h"
-#include "engine/ui/button.h"
 #include "game/ads/ads_manager.h"
-#include "game/levels/option_button.h"
 #include "game/screens/ui_main_screen.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "tests/support/wait_for_worker.h"
@@ -14,8 +12,7 @@
 namespace tt {
 namespace {
 
-constexpr const char* kOptions = "GameCanvas/InGame/Options";
-constexpr const char* kAdClose = "TestAdCanvas/TestAd/Card/BtnClose";
+using test::GameLaunch;
 
 class PremiumRoadTest : public test::FlowTest {
  protected:
@@ -25,19 +22,8 @@ class PremiumRoadTest : public test::FlowTest {
     game->StepUntil([&] {
       const GameState s = GameStateManager::CurrentState();
       if (s == GameState::Complete || s == GameState::GameOver) return true;
-      GameObject* row = game->driver->Find(kOptions);
-      for (int i = 0; row && i < row->transform()->childCount(); ++i) {
-        GameObject* go = row->transform()->GetChild(i)->gameObject();
-        auto* option = go->GetComponent<OptionButton>();
-        auto* button = go->GetComponent<Button>();
-        const std::string p = std::string(kOptions) + "/" + go->name();
-        if (option && button && button->interactable() && !option->adsChoice && option->optionStage &&
-            game->driver->IsTappable(p)) {
-          path = p;
-          return true;
-        }
-      }
-      return false;
+      path = game->ShownAnswer(true);
+      return !path.empty();
     }, 30, "a right answer to show");
     return path;
   }
@@ -63,10 +49,10 @@ TEST_F(PremiumRoadTest, ALockedStoryOpenedByAVideoPlaysItsFirstLevelAndSavesItsP
   g.driver->TapAndStep("GameCanvas/PremiumStories/Card/Stories/Story_0");
   ASSERT_TRUE(g.StepUntil([&] {
     const sdk::TestAdOverlay* ad = sdk::AdSdk::Current().overlay();
-    return ad && ad->rewardEarned() && g.driver->IsTappable(kAdClose);
+    return ad && ad->rewardEarned() && g.driver->IsTappable(GameLaunch::kAdClose);
   }, 30, "the video's reward and its close button"));
   EXPECT_FALSE(u.isStoryUnlocked[0]) << "not before the video closes";
-  g.driver->TapAndStep(kAdClose);
+  g.driver->TapAndStep(GameLaunch::kAdClose);
   ASSERT_TRUE(g.StepUntil([&] { return u.isStoryUnlocked[0]; }, 5, "the story to open"));
   const std::string name = DataManager::PremiumAsset()->allStories[0]->storyName;
   ASSERT_TRUE(g.Tap("GameCanvas/PremiumStories/Levels/Card/Stages/" + name + " button 0"));
