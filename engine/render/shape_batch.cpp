@@ -188,26 +188,25 @@ bool ShapeBatch::CoversEdges() const {
 
 void ShapeBatch::AddCoveredShape(size_t firstIndex, std::span<const Vec2> ring, bool opaque, bool solid,
                                  const std::function<SDL_Color(Vec2)>& colourAt) {
-  SpanRasterizer::CoveredShape shape;
-  shape.firstIndex = static_cast<uint32_t>(firstIndex);
-  shape.indexCount = static_cast<uint32_t>(_indices.size() - firstIndex);
-  shape.firstOutline = static_cast<uint32_t>(_outline.size());
-  shape.outlineCount = static_cast<uint32_t>(ring.size());
-  shape.opaque = opaque;
-  shape.solid = solid;
+  const size_t firstOutline = _outline.size();
   for (const Vec2& p : ring) _outline.push_back(AddVertex(p, colourAt(p)));
-  _shapes.push_back(shape);
+  EndCoveredShape(firstIndex, firstOutline, opaque, solid);
 }
 
 void ShapeBatch::AddCoveredOutline(size_t firstIndex, std::span<const int> outline, bool opaque, bool solid) {
+  const size_t firstOutline = _outline.size();
+  _outline.insert(_outline.end(), outline.begin(), outline.end());
+  EndCoveredShape(firstIndex, firstOutline, opaque, solid);
+}
+
+void ShapeBatch::EndCoveredShape(size_t firstIndex, size_t firstOutline, bool opaque, bool solid) {
   SpanRasterizer::CoveredShape shape;
   shape.firstIndex = static_cast<uint32_t>(firstIndex);
   shape.indexCount = static_cast<uint32_t>(_indices.size() - firstIndex);
-  shape.firstOutline = static_cast<uint32_t>(_outline.size());
-  shape.outlineCount = static_cast<uint32_t>(outline.size());
+  shape.firstOutline = static_cast<uint32_t>(firstOutline);
+  shape.outlineCount = static_cast<uint32_t>(_outline.size() - firstOutline);
   shape.opaque = opaque;
   shape.solid = solid;
-  _outline.insert(_outline.end(), outline.begin(), outline.end());
   _shapes.push_back(shape);
 }
 

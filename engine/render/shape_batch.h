@@ -109,6 +109,8 @@ class ShapeBatch {
                        const std::function<SDL_Color(Vec2)>& colourAt);
   // The same with the outline as vertices already added, loops ended by -1.
   void AddCoveredOutline(size_t firstIndex, std::span<const int> outline, bool opaque, bool solid);
+  // Records the covered shape whose triangles start at firstIndex and outline at firstOutline.
+  void EndCoveredShape(size_t firstIndex, size_t firstOutline, bool opaque, bool solid);
   int AddVertex(Vec2 pixel, SDL_Color color, Vec2 uv = {0, 0});
   void FillPath(std::span<const Vec2> local, bool convex, const Paint& paint, const Affine2D& t);
   void StrokePath(std::span<const Vec2> local, float width, bool closed, const Paint& paint, const Affine2D& t);
