@@ -16,6 +16,7 @@
 #include "game/data/game_data_json.h"
 #include "game/util/file_extend.h"
 #include "tests/engine/serial/save_schema.h"
+#include "bench/support/ns_per_op.h"
 
 namespace {
 
@@ -99,13 +100,7 @@ const GameData& FullSave() {
   return *g;
 }
 
-template <class F>
-double NsPerOp(int n, F&& f) {
-  for (int i = 0; i < 50; ++i) f();
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) f();
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / n;
-}
+using tt::bench::NsPerOp;
 
 // One iteration: Mono's BinaryFormatter saves and loads the same GameData N times in its own
 // process, then we do, straight and through the graph; each side times its own loop per operation.

@@ -22,33 +22,18 @@
 #include "game/devtools/dev_tools.h"
 #include "game/flow/first_scene.h"
 #include "game/util/file_extend.h"
+#include "bench/support/game_bench.h"
 
 namespace tt {
 namespace {
 
 std::filesystem::path Folder() { return std::filesystem::temp_directory_path() / "taletap-devtools-bench"; }
 
-AppConfig Config() {
-  SdlRuntime::UseHeadlessDrivers();
-  AppConfig config;
-  config.logToStderr = false;
-  config.logToFile = false;
-  config.logLevel = LogLevel::Warning;
-  config.dataDir = Folder();
-  config.seed = 3;
-  return config;
-}
+AppConfig Config() { return bench::HeadlessConfig(Folder()); }
 
 // The main screen with the developer tools, the consent question answered on an earlier launch.
 std::unique_ptr<App> MainScreen() {
-  std::filesystem::remove_all(Folder());
-  std::filesystem::create_directories(Folder());
-  {
-    App app(Config());
-    GameData data;
-    data.user->didShownGDPRConsent = true;
-    FileExtend::SaveData(DataManager::kFileName, data);
-  }
+  bench::WriteAnsweredSave(Folder());
   auto app = std::make_unique<App>(Config());
   sdk::AdSdk::Current().testConfig().fillRate = 0;
   auto& d = app->AddModule<Display>(DisplayOptions{.headless = true, .width = 540, .height = 960});

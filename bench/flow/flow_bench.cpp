@@ -22,33 +22,16 @@
 #include "game/flow/first_scene.h"
 #include "game/flow/game_ui_manager.h"
 #include "game/util/file_extend.h"
+#include "bench/support/game_bench.h"
 
 namespace tt {
 namespace {
 
 std::filesystem::path Folder() { return std::filesystem::temp_directory_path() / "taletap-flow-bench"; }
 
-AppConfig Config() {
-  SdlRuntime::UseHeadlessDrivers();
-  AppConfig config;
-  config.logToStderr = false;
-  config.logToFile = false;
-  config.logLevel = LogLevel::Warning;
-  config.dataDir = Folder();
-  config.seed = 3;
-  return config;
-}
+AppConfig Config() { return bench::HeadlessConfig(Folder()); }
 
-// A save from an earlier launch: the consent question already answered.
-void WriteAnsweredSave() {
-  std::filesystem::remove_all(Folder());
-  std::filesystem::create_directories(Folder());
-  App app(Config());
-  GameData data;
-  data.user->didShownGDPRConsent = true;
-  data.user->totalTimePlay = 10;
-  FileExtend::SaveData(DataManager::kFileName, data);
-}
+void WriteAnsweredSave() { bench::WriteAnsweredSave(Folder()); }
 
 std::unique_ptr<App> StartGame(bool display, bool drawEveryFrame) {
   auto app = std::make_unique<App>(Config());

@@ -14,6 +14,7 @@
 #include "engine/serial/nrbf_reader.h"
 #include "engine/serial/nrbf_writer.h"
 #include "tests/engine/serial/save_schema.h"
+#include "bench/support/ns_per_op.h"
 
 namespace {
 
@@ -61,13 +62,7 @@ void BM_LoadAndMapGameData(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndMapGameData);
 
-template <class F>
-double NsPerOp(int n, F&& f) {
-  for (int i = 0; i < 50; ++i) f();
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) f();
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / n;
-}
+using tt::bench::NsPerOp;
 
 // One iteration: times N loops of each side back to back and reports both with their ratio.
 void BM_CompareWithMono(benchmark::State& state) {
