@@ -2,8 +2,10 @@
 
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "engine/core/data_folder.h"
+#include "engine/core/file_bytes.h"
 
 namespace tt {
 
@@ -84,13 +86,14 @@ std::string InputRecording::ToJsonLine(const RecordedInput& r) {
   return j.dump();
 }
 
-bool InputRecording::FromJsonLine(const std::string& line, RecordedInput& out, std::string* error) {
+namespace {
+// An event line already parsed (a recording's lines are parsed once, to tell their kinds apart).
+bool EventFromJson(const nlohmann::json& j, RecordedInput& out, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
   };
-  nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+  if (!j.is_object()) return fail("not a JSON object");
   if (!ReadFrame(j, out.frame)) return fail("missing or bad frame");
   if (!j.contains("k") || !j["k"].is_string()) return fail("missing kind");
   const int64_t frame = out.frame;
@@ -101,7 +104,7 @@ bool InputRecording::FromJsonLine(const std::string& line, RecordedInput& out, s
     if (!j.contains(key) || !j[key].is_number()) return false;
     const double d = j[key].get<double>();
     // Anything a screen or a wheel can report; a file from outside may hold any number.
-    if (!std::isfinite(d) || std::abs(d) > kMaxCoordinate) return false;
+    if (!std::isfinite(d) || std::abs(d) > InputRecording::kMaxCoordinate) return false;
     v = static_cast<float>(d);
     return true;
   };
@@ -128,7 +131,7 @@ bool InputRecording::FromJsonLine(const std::string& line, RecordedInput& out, s
   } else if (k == "touch") {
     e.kind = RawInput::Kind::Touch;
     int64_t id = 0;
-    ok = num("x", e.position.x) && num("y", e.position.y) && integer("id", 0, kMaxFingers - 1, id) &&
+    ok = num("x", e.position.x) && num("y", e.position.y) && integer("id", 0, InputRecording::kMaxFingers - 1, id) &&
          j.contains("ph") && j["ph"].is_string();
     if (ok) {
       e.button = static_cast<int>(id);
@@ -154,6 +157,16 @@ bool InputRecording::FromJsonLine(const std::string& line, RecordedInput& out, s
     return fail("unknown kind \"" + k + "\"");
   }
   return ok ? true : fail("bad fields for \"" + k + "\"");
+}
+}  // namespace
+
+bool InputRecording::FromJsonLine(const std::string& line, RecordedInput& out, std::string* error) {
+  const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    if (error) *error = "not a JSON object";
+    return false;
+  }
+  return EventFromJson(j, out, error);
 }
 
 void InputRecording::Clear() {
@@ -193,42 +206,19 @@ std::string InputRecording::ToText() const {
 }
 
 bool InputRecording::Save(const std::filesystem::path& path, std::string* error) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    if (error) *error = "cannot write " + path.string();
-    return false;
-  }
+  // Through a temporary and a rename, so a crash mid-write never leaves half a recording.
   const std::string text = ToText();
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.flush();
-  if (!out) {
-    if (error) *error = "write failed for " + path.string();
-    return false;
-  }
-  return true;
+  return WriteFileAtomically(path, text.data(), text.size(), error);
 }
 
 bool InputRecording::Load(const std::filesystem::path& path, std::string* error) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    if (error) *error = "cannot read " + path.string();
-    return false;
-  }
-  if (size > kMaxFileBytes) {
-    if (error) *error = path.string() + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot read " + path.string();
-    return false;
-  }
-  std::string text(static_cast<size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
+  std::vector<uint8_t> bytes;
   std::string why;
-  if (!Parse(text, &why)) {
+  if (!ReadWholeFile(path, kMaxFileBytes, bytes, why)) {
+    if (error) *error = path.string() + ": " + why;
+    return false;
+  }
+  if (!Parse(std::string(bytes.begin(), bytes.end()), &why)) {
     if (error) *error = path.string() + ":" + why;
     return false;
   }
@@ -362,7 +352,7 @@ bool InputRecording::Parse(std::string_view text, std::string* error) {
     if (events.size() >= kMaxEvents) return fail("more than " + std::to_string(kMaxEvents) + " events");
     RecordedInput r;
     std::string why;
-    if (!FromJsonLine(line, r, &why)) return fail(why);
+    if (!EventFromJson(j, r, &why)) return fail(why);
     if (!events.empty() && r.frame < events.back().frame) return fail("events out of frame order");
     events.push_back(r);
   }
