@@ -183,7 +183,7 @@ bool DisplayList::SameTriangle(const Command& c, uint32_t t, const DisplayList& 
   return true;
 }
 
-std::vector<SDL_Rect> DisplayList::ChangedSince(const DisplayList& before, const SDL_Rect& screen) const {
+std::vector<SDL_Rect> DisplayList::ChangedSince(const DisplayList& before, const SDL_Rect& screen, size_t knownSame) const {
   // A pixel that no differing command (or triangle) touches sees the same draws in the same order
   // in both frames, so it comes out the same: only those touched need drawing again.
   const int cols = (screen.w + kTile - 1) / kTile, rows = (screen.h + kTile - 1) / kTile;
@@ -199,7 +199,7 @@ std::vector<SDL_Rect> DisplayList::ChangedSince(const DisplayList& before, const
     for (int y = r0i; y <= r1; ++y) std::fill_n(dirty.begin() + static_cast<ptrdiff_t>(y) * cols + c0, c1 - c0 + 1, uint8_t{1});
   };
   const size_t common = std::min(_commands.size(), before._commands.size());
-  for (size_t i = 0; i < common; ++i) {
+  for (size_t i = std::min(knownSame, common); i < common; ++i) {
     const Command &now = _commands[i], &was = before._commands[i];
     if (!now.SameState(was)) {
       mark(now.bounds);

@@ -29,7 +29,8 @@ class DisplayList {
 
   // The pixels that can differ between this list and `before`, each drawn in order over the same
   // cleared screen, as a few rectangles inside screen (none when the two draw the same picture).
-  std::vector<SDL_Rect> ChangedSince(const DisplayList& before, const SDL_Rect& screen) const;
+  // The first knownSame commands are known to match (SameLeadingCommands) and are not compared again.
+  std::vector<SDL_Rect> ChangedSince(const DisplayList& before, const SDL_Rect& screen, size_t knownSame = 0) const;
 
   // How many commands, from the first, draw exactly what `before`'s do (and so the same pixels).
   size_t SameLeadingCommands(const DisplayList& before) const;

@@ -152,9 +152,8 @@ void RenderSystem::DrawFrame(App& app) {
   const SDL_Rect screen{0, 0, w, h};
   // Anything else drawn into the target since, or a new size or background, and the last
   // picture cannot be built on.
-  const bool full = !redrawChangedOnly || !_hasPrevious || _renderer.contentVersion() != _leftVersion || w != _previousWidth ||
-                    h != _previousHeight || !(clearColor == _previousClear);
   const bool sameSetting = _hasPrevious && w == _previousWidth && h == _previousHeight && clearColor == _previousClear;
+  const bool full = !redrawChangedOnly || !sameSetting || _renderer.contentVersion() != _leftVersion;
   const size_t same = sameSetting ? _frame.SameLeadingCommands(_previous) : 0;
   _recentSame.push_back(same);
   if (_recentSame.size() > static_cast<size_t>(kLayerWindow)) _recentSame.erase(_recentSame.begin());
@@ -163,7 +162,7 @@ void RenderSystem::DrawFrame(App& app) {
   if (!LayerHolds(same, w, h)) _layer.commands = 0;
   ++_layer.age;
 
-  std::vector<SDL_Rect> regions = full ? std::vector<SDL_Rect>{screen} : _frame.ChangedSince(_previous, screen);
+  std::vector<SDL_Rect> regions = full ? std::vector<SDL_Rect>{screen} : _frame.ChangedSince(_previous, screen, same);
   // A frame that changed nothing, or one drawn in full, can take the layer on the way: drawn from
   // the clear colour up to the settled commands, copied, then drawn on.
   const bool retake = cacheStaticLayer && settled > _layer.commands && _layer.age >= kLayerWindow && SpanRasterizer::ForSurface(_renderer.surface(), nullptr).pixels;
