@@ -597,10 +597,15 @@ bool SpanRasterizer::DrawTexturedTriangles(const Target& t, SDL_Texture* texture
     const SDL_Vertex* v[3] = {&vertices[static_cast<size_t>(ia)], &vertices[static_cast<size_t>(ib)],
                               &vertices[static_cast<size_t>(ic)]};
     // A text's shadow and its face share a batch, each quad with its own tint.
-    const SDL_Color tint = v[0]->color;
-    if (blend && tint.a == 0) continue;
-    const uint32_t tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
+    const SDL_Color quadTint = v[0]->color;
+    if (blend && quadTint.a == 0) continue;
+    const uint32_t tr = quadTint.r, tg = quadTint.g, tb = quadTint.b, ta = quadTint.a;
     const bool plain = tr == 255 && tg == 255 && tb == 255;
+    // A texel times the quad's tint, rounded to the nearest level.
+    auto tint = [&](uint32_t& a, uint32_t& r, uint32_t& g, uint32_t& b) {
+      if (!plain) r = (r * tr + 127) / 255, g = (g * tg + 127) / 255, b = (b * tb + 127) / 255;
+      a = (a * ta + 127) / 255;
+    };
     if (OutsideClip(t.clip, *v[0], *v[1], *v[2])) continue;
     bool finite = true;
     for (const SDL_Vertex* p : v) finite = finite && std::isfinite(p->position.x) && std::isfinite(p->position.y);
@@ -645,8 +650,7 @@ bool SpanRasterizer::DrawTexturedTriangles(const Target& t, SDL_Texture* texture
             const uint32_t t = texels[x - x0];
             uint32_t a = opaqueTexels ? 255 : t >> smp.as & 255;
             uint32_t r = t >> smp.rs & 255, g = t >> smp.gs & 255, b = t >> smp.bs & 255;
-            if (!plain) r = (r * tr + 127) / 255, g = (g * tg + 127) / 255, b = (b * tb + 127) / 255;
-            a = (a * ta + 127) / 255;
+            tint(a, r, g, b);
             if (!blend) row[x] = Pack(a, r, g, b);
             else row[x] = BlendOver(row[x], r << 16 | b, 0xFFu << 16 | g, a);
           }
@@ -654,15 +658,12 @@ bool SpanRasterizer::DrawTexturedTriangles(const Target& t, SDL_Texture* texture
         }
       }
       // A picture one texel wide (a gradient strip) that does not turn gives one colour per row.
-      const bool rowFlat = smp.w == 1 && dvdx == 0;
-      const uint32_t rowColour = rowFlat ? smp.At(0.5f, vr + (static_cast<float>(x0) + 0.5f) * dvdx) : 0;
-      if (rowFlat) {
+      if (smp.w == 1 && dvdx == 0) {
         // One tinted colour for the whole span: stored or blended as a flat span.
-        const uint32_t c = rowColour;
+        const uint32_t c = smp.At(0.5f, vr + (static_cast<float>(x0) + 0.5f) * dvdx);
         uint32_t a = opaqueTexels ? 255 : c >> 24;
         uint32_t r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
-        if (!plain) r = (r * tr + 127) / 255, g = (g * tg + 127) / 255, b = (b * tb + 127) / 255;
-        a = (a * ta + 127) / 255;
+        tint(a, r, g, b);
         FlatSpan(row + x0, x1 - x0, SDL_Color{static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b),
                                               static_cast<Uint8>(a)}, blend);
         continue;
@@ -670,13 +671,10 @@ bool SpanRasterizer::DrawTexturedTriangles(const Target& t, SDL_Texture* texture
       for (int x = x0; x < x1; ++x) {
         // Each pixel from its own position alone, so a clipped redraw gives the same bytes.
         const float px = static_cast<float>(x) + 0.5f;
-        uint32_t c = rowFlat ? rowColour : smp.At(ur + px * dudx, vr + px * dvdx);
+        const uint32_t c = smp.At(ur + px * dudx, vr + px * dvdx);
         uint32_t a = opaqueTexels ? 255 : c >> 24;
         uint32_t r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
-        if (!plain) {
-          r = (r * tr + 127) / 255, g = (g * tg + 127) / 255, b = (b * tb + 127) / 255;
-        }
-        a = (a * ta + 127) / 255;
+        tint(a, r, g, b);
         if (!blend) row[x] = Pack(a, r, g, b);
         else if (a == 255) row[x] = Pack(255, r, g, b);
         else if (a != 0) row[x] = BlendOver(row[x], r << 16 | b, 0xFFu << 16 | g, a);
