@@ -192,13 +192,7 @@ void WebRequest::RunInBrowser(const std::shared_ptr<WebRequest>& r) {
       r->_received = r->_total.load();
       if (writeFailed) r->Fail("cannot write the download");
     }
-    if (r->_file) {
-      const bool good = !writeFailed && !r->_aborted && !r->isNetworkError() && !r->isHttpError();
-      std::string why;
-      if (good && !r->_file->Commit(&why)) r->Fail(why);
-      else if (!good) r->_file->Discard();
-    }
-    r->_done = true;
+    r->Finish(writeFailed);
   });
 }
 
@@ -324,6 +318,10 @@ void WebRequest::Run() {
     }
   }
 
+  Finish(writeFailed);
+}
+
+void WebRequest::Finish(bool writeFailed) {
   if (_file) {
     const bool good = !writeFailed && !_aborted && !isNetworkError() && !isHttpError();
     std::string why;

@@ -67,6 +67,8 @@ class WebRequest {
   // One address of the chain: false with the next address in `next` when it redirects.
   bool Fetch(const CheckedAddress& address, const std::function<bool(const char*, size_t)>& sink, std::string& next);
   void Fail(std::string why);
+  // Keeps the download's file when all went well, drops it otherwise, and marks the request done.
+  void Finish(bool writeFailed);
 
   std::string _url;
   bool _allowLocalFile = false;
