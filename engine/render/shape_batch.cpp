@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/core/hash_bytes.h"
 #include "engine/render/display_list.h"
 #include "engine/render/renderer.h"
 #include "engine/render/span_rasterizer.h"
@@ -76,10 +77,7 @@ constexpr size_t kMemoLimit = 4096;  // shapes kept; past it the least recently 
 }  // namespace
 
 size_t MemoHash::operator()(const ShapeBatch::MemoKey& k) const {
-  uint64_t h = 1469598103934665603ull;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&k);
-  for (size_t i = 0; i < sizeof(k); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-  return static_cast<size_t>(h);
+  return static_cast<size_t>(HashBytes(kHashSeed, &k, sizeof(k)));
 }
 
 ShapeBatch::ShapeBatch(Renderer& renderer) : _renderer(renderer) {}

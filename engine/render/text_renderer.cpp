@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/core/hash_bytes.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shape_batch.h"
 #include "engine/render/span_rasterizer.h"
@@ -74,11 +75,7 @@ TextRenderer::RunTexture* TextRenderer::GetRun(const GlyphRun& run) {
 
 namespace {
 
-uint64_t Mix(uint64_t h, const void* data, size_t n) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
+uint64_t Mix(uint64_t h, const void* data, size_t n) { return HashBytes(h, data, n); }
 
 template <class T>
 uint64_t MixValue(uint64_t h, const T& v) {
@@ -88,7 +85,7 @@ uint64_t MixValue(uint64_t h, const T& v) {
 }  // namespace
 
 const TextLayout& TextRenderer::Layout(std::string_view text, const TextSettings& s, Vec2 box) {
-  uint64_t h = 1469598103934665603ull;
+  uint64_t h = kHashSeed;
   h = Mix(h, text.data(), text.size());
   h = Mix(h, s.family.data(), s.family.size());
   const float floats[] = {s.color.r, s.color.g, s.color.b, s.color.a, s.lineSpacing, box.x, box.y};
