@@ -224,7 +224,9 @@ void DebugMode::DrainMirrored() {
     lines.swap(_mirrored->lines);
   }
   for (auto& [text, isError] : lines) Insert(text, isError);
-  if (!lines.empty()) SetLog(false);
+  // The shown text is rebuilt only while the log is on screen; opening it fills it.
+  GameObject* panel = logPanel.get();
+  if (!lines.empty() && panel && panel->activeInHierarchy()) SetLog(false);
 }
 
 // ---- the flag
@@ -243,8 +245,11 @@ void DebugMode::ApplyFlag(bool on) {
   }
   for (auto& obj : debugGroup)
     if (GameObject* g = obj.get()) g->SetActive(on);
-  PlayerPrefs::SetInt(gameObject()->name(), on ? 1 : 0);
-  PlayerPrefs::Save();
+  // Written only when it changes: the start applies the stored value without saving it again.
+  if (PlayerPrefs::GetInt(gameObject()->name(), 0) != (on ? 1 : 0)) {
+    PlayerPrefs::SetInt(gameObject()->name(), on ? 1 : 0);
+    PlayerPrefs::Save();
+  }
 }
 
 void DebugMode::DebugChanged(bool isOn) { SetIsDebugMode(isOn); }
