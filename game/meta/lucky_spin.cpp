@@ -19,6 +19,7 @@
 #include "game/meta/meta_ads.h"
 #include "game/meta/meta_kit.h"
 #include "game/meta/spin_content.h"
+#include "game/screens/screen_kit.h"
 #include "game/ui/localization/localized_manager.h"
 #include "game/ui/ui_builder.h"
 #include "game/ui/ui_toast.h"
@@ -50,15 +51,7 @@ struct WheelStatics {
 };
 WheelStatics& S() { return App::Current().Statics<WheelStatics>(); }
 
-std::string Tr(const std::string& key, const std::string& a0 = "", const std::string& a1 = "") {
-  std::string s = LocalizedManager::Key(key);
-  auto fill = [&s](const std::string& mark, const std::string& v) {
-    for (size_t p = s.find(mark); p != std::string::npos; p = s.find(mark, p + v.size())) s.replace(p, mark.size(), v);
-  };
-  fill("{0}", a0);
-  fill("{1}", a1);
-  return s;
-}
+using screen_kit::Tr;
 
 const char* KindName(LuckyRewardsTypes t) {
   static constexpr const char* kNames[] = {"Coins",    "Wall",  "Floor", "Windows", "Carpet",
@@ -302,12 +295,9 @@ void LuckySpin::Build() {
         gift.rewardSpriteIcon = "icons/coin";
       }
     }
-    if (gift.rewardsTypes == LuckyRewardsTypes::Coins) {
+    if (gift.rewardsTypes == LuckyRewardsTypes::Coins)
       gift.rewardSpriteIcon = CoinIcon(gift.rewardAmount, gift.rewardSpriteIcon);
-      box->Init(gift);
-    } else {
-      box->Init(gift, gift.item);
-    }
+    box->Init(gift);
     // Along the bar by the spins it asks for; evenly when none asks for any.
     const float x = last > 0 ? width / static_cast<float>(last) * static_cast<float>(gift.spinTimeRequiredToGetThisGift)
                              : width * static_cast<float>(i + 1) / static_cast<float>(count);

@@ -12,6 +12,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "game/audio/music_manager.h"
+#include "game/audio/sound_manager.h"
 #include "game/bus/event_dispatcher_extension.h"
 #include "game/screens/screen_kit.h"
 #include "game/ui/localization/localized_manager.h"
@@ -32,11 +34,9 @@ constexpr const char* kSoundKey = "BtnSound";
 constexpr Vec2 kCard{860, 720};
 constexpr float kRowHeight = 130;
 
-bool StoredOn(const char* key) { return PlayerPrefs::GetInt(key, 0) != 1; }
-
 // Stores the switch the way the music and sound players read it (1 for off) and tells them.
-void StoreOn(const Component* self, const char* key, EventID changed, bool on) {
-  if (StoredOn(key) == on) return;
+void StoreOn(const Component* self, const char* key, EventID changed, bool wasOn, bool on) {
+  if (wasOn == on) return;
   PlayerPrefs::SetInt(key, on ? 0 : 1);
   PlayerPrefs::Save();
   Log::Info(std::string(key) + (on ? " on" : " off"));
@@ -151,8 +151,8 @@ void UISettings::Hide() {
 UIAnimStatus UISettings::Status() const { return anim ? anim->Status() : UIAnimStatus::IsHide; }
 
 void UISettings::Refresh() {
-  const bool musicOn = StoredOn(kMusicKey);
-  const bool soundOn = StoredOn(kSoundKey);
+  const bool musicOn = MusicManager::IsOn();
+  const bool soundOn = SoundManager::IsOn();
   if (musicSwitch) musicSwitch->SetIsOnWithoutNotify(musicOn);
   if (soundSwitch) soundSwitch->SetIsOnWithoutNotify(soundOn);
   SetIcon(musicSwitch.get(), "icons/music_on", "icons/music_off", musicOn);
@@ -165,12 +165,12 @@ void UISettings::Refresh() {
 }
 
 void UISettings::SetMusicOn(bool on) {
-  StoreOn(this, kMusicKey, EventID::OnMusicChange, on);
+  StoreOn(this, kMusicKey, EventID::OnMusicChange, MusicManager::IsOn(), on);
   SetIcon(musicSwitch.get(), "icons/music_on", "icons/music_off", on);
 }
 
 void UISettings::SetSoundOn(bool on) {
-  StoreOn(this, kSoundKey, EventID::OnSoundChange, on);
+  StoreOn(this, kSoundKey, EventID::OnSoundChange, SoundManager::IsOn(), on);
   SetIcon(soundSwitch.get(), "icons/sound_on", "icons/sound_off", on);
 }
 
