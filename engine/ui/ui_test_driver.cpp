@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
@@ -51,6 +52,14 @@ bool UITestDriver::Tap(std::string_view path) {
   }
   TapAt(*c);
   return true;
+}
+
+bool UITestDriver::TapIfTappable(std::string_view path) { return IsTappable(path) && Tap(path); }
+
+bool UITestDriver::TapIfEnabled(std::string_view path) {
+  GameObject* obj = Find(path);
+  auto* button = obj ? obj->GetComponent<Button>() : nullptr;
+  return button && button->interactable() && TapIfTappable(path);
 }
 
 bool UITestDriver::TapAndStep(std::string_view path) {

@@ -37,6 +37,10 @@ class UITestDriver {
   // (gestures queued before go first, so taps in a row stay separate taps). False (with a log
   // line) when the object is not there; nothing is queued then.
   bool Tap(std::string_view path);
+  // Taps only what a press would reach now (IsTappable); false, and nothing queued, otherwise.
+  bool TapIfTappable(std::string_view path);
+  // The same for a button that also takes taps now (interactable).
+  bool TapIfEnabled(std::string_view path);
   // Tap, then steps frames until every queued gesture has been delivered.
   bool TapAndStep(std::string_view path);
   void StepUntilDelivered();

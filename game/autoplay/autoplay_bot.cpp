@@ -124,22 +124,16 @@ void AutoplayBot::EndFrame(App& app) {
   }
 }
 
-bool AutoplayBot::TapIfTappable(const char* path) {
-  if (!_driver.IsTappable(path)) return false;
-  _driver.Tap(path);
-  return true;
-}
-
 bool AutoplayBot::Decide() {
   // A full-screen ad covers everything: close it once it allows, a rewarded one only after its reward.
   if (sdk::TestAdOverlay* ad = sdk::AdSdk::Current().overlay()) {
     const bool watched = ad->spec().format != sdk::AdFormat::Rewarded || ad->rewardEarned();
-    return watched && TapIfTappable(kAdClose);
+    return watched && _driver.TapIfTappable(kAdClose);
   }
   // Popups first: they cover whatever is under them.
-  if (TapIfTappable(kConsentAllow)) return true;
-  if (_driver.IsTappable(kPopupCancel) && _driver.GetText(kPopupCancel) == "Later") return TapIfTappable(kPopupCancel);
-  if (TapIfTappable(kPopupConfirm)) return true;
+  if (_driver.TapIfTappable(kConsentAllow)) return true;
+  if (_driver.IsTappable(kPopupCancel) && _driver.GetText(kPopupCancel) == "Later") return _driver.TapIfTappable(kPopupCancel);
+  if (_driver.TapIfTappable(kPopupConfirm)) return true;
   if (_options.spend && _spend.Owns(_state)) return _spend.Decide(_state);
   if (_options.spend && _spend.Decide(_state)) return true;
 
@@ -149,14 +143,14 @@ bool AutoplayBot::Decide() {
     case GameState::Ready:
     case GameState::Play:
     case GameState::Next:
-    case GameState::Restart: return _route.InLevel() || TapIfTappable(kInGamePlay) || PlayOptions();
+    case GameState::Restart: return _route.InLevel() || _driver.TapIfTappable(kInGamePlay) || PlayOptions();
     case GameState::Pause: return _route.InPause();
     case GameState::Complete: return HandleWin();
     // The shop tutorial leads here after a win; the bot does not shop, it goes back to play.
-    case GameState::InShop: return _spend.TapShopHint() || TapIfTappable(kShopBack);
+    case GameState::InShop: return _spend.TapShopHint() || _driver.TapIfTappable(kShopBack);
     case GameState::GameOver:
       if (_levelsDone >= _options.levels) return false;
-      return TapIfTappable(kRestart);
+      return _driver.TapIfTappable(kRestart);
     default: return false;
   }
 }
@@ -205,19 +199,19 @@ bool AutoplayBot::PlayOptions() {
 }
 
 bool AutoplayBot::HandleWin() {
-  if (TapIfTappable(kOfferNoThanks) || TapIfTappable(kDopOfferNoThanks)) return true;
+  if (_driver.TapIfTappable(kOfferNoThanks) || _driver.TapIfTappable(kDopOfferNoThanks)) return true;
   UIGameOver* screen = UIGameOver::instance();
   const bool byVideo = screen && screen->adsImage && screen->adsImage->activeInHierarchy();
   const bool videoWanted = _options.policy == AutoplayPolicy::Ads;
   if (!byVideo || (videoWanted && !_triedVideoClaim)) {
-    if (TapIfTappable(kClaim)) {
+    if (_driver.TapIfTappable(kClaim)) {
       if (byVideo) _triedVideoClaim = true;
       return true;
     }
   }
   // The plain coins: the continue button shows after a short delay. While the shop tutorial dims
   // the result, the shop button is the only way on.
-  return TapIfTappable(kContinue) || TapIfTappable(kResultShop);
+  return _driver.TapIfTappable(kContinue) || _driver.TapIfTappable(kResultShop);
 }
 
 void AutoplayBot::Finish(App& app) {

@@ -95,7 +95,6 @@ class AutoplayBot : public AppModule {
   void Attach();
   void OnState(GameState current, GameState last);
   bool Decide();
-  bool TapIfTappable(const char* path);
   bool PlayOptions();
   bool HandleWin();
   void Finish(App& app);

@@ -95,18 +95,6 @@ void AddModeSummary(nlohmann::ordered_json& j, const ModeSummary& s) {
 ModeRoute::ModeRoute(App& app, UITestDriver& driver, AutoplayMode mode, Stuck onStuck)
     : _app(app), _driver(driver), _mode(mode), _onStuck(std::move(onStuck)) {}
 
-bool ModeRoute::TapIfTappable(const std::string& path) {
-  if (!_driver.IsTappable(path)) return false;
-  _driver.Tap(path);
-  return true;
-}
-
-bool ModeRoute::TapIfEnabled(const std::string& path) {
-  GameObject* obj = _driver.Find(path);
-  auto* button = obj ? obj->GetComponent<Button>() : nullptr;
-  return button && button->interactable() && TapIfTappable(path);
-}
-
 bool ModeRoute::ModeOpen() const {
   const UIMainScreen* home = UIMainScreen::Instance();
   const UserData* u = DataManager::UserData();
@@ -135,7 +123,7 @@ bool ModeRoute::LevelCounts() const { return InMode(); }
 bool ModeRoute::AtHome() {
   _leaving = false;
   switch (_mode) {
-    case AutoplayMode::Story: return TapIfTappable(kMainPlay);
+    case AutoplayMode::Story: return _driver.TapIfTappable(kMainPlay);
     case AutoplayMode::Drag: return DragHome();
     case AutoplayMode::Premium: return PremiumHome();
   }
@@ -147,11 +135,11 @@ bool ModeRoute::DragHome() {
   const int count = DopCount();
   if (u && count > 0) {
     const int frontier = std::clamp(u->dopLevel, 0, count - 1);
-    if (TapIfTappable(kDopLevels + std::to_string(frontier))) return true;
+    if (_driver.TapIfTappable(kDopLevels + std::to_string(frontier))) return true;
   }
-  if (TapIfEnabled(kMainDrag)) return true;
+  if (_driver.TapIfEnabled(kMainDrag)) return true;
   // Still locked: the story levels open it.
-  return !ModeOpen() && TapIfTappable(kMainPlay);
+  return !ModeOpen() && _driver.TapIfTappable(kMainPlay);
 }
 
 bool ModeRoute::PremiumHome() {
@@ -167,7 +155,7 @@ bool ModeRoute::PremiumHome() {
     const int slot = std::clamp(open->index, 0, PremiumStory::kMaxStories - 1);
     int level = u->premiumLevels[static_cast<size_t>(slot)];
     if (level < 0 || level >= count) level = 0;
-    if (TapIfTappable(std::string(kStoryLevels) + open->storyName + " button " + std::to_string(level))) return true;
+    if (_driver.TapIfTappable(std::string(kStoryLevels) + open->storyName + " button " + std::to_string(level))) return true;
   }
   // The story list is open: the first story not finished yet, else the first.
   const PremiumStory* pick = nullptr;
@@ -195,10 +183,10 @@ bool ModeRoute::PremiumHome() {
         return false;
       }
     }
-    return TapIfTappable(storyPath);
+    return _driver.TapIfTappable(storyPath);
   }
-  if (TapIfEnabled(kMainPremium)) return true;
-  return !ModeOpen() && TapIfTappable(kMainPlay);
+  if (_driver.TapIfEnabled(kMainPremium)) return true;
+  return !ModeOpen() && _driver.TapIfTappable(kMainPlay);
 }
 
 bool ModeRoute::InLevel() {
@@ -206,7 +194,7 @@ bool ModeRoute::InLevel() {
   if (!InMode()) {
     if (!ModeOpen()) return false;
     // The mode is open now: home, to take it from there.
-    if (TapIfTappable(kPause)) {
+    if (_driver.TapIfTappable(kPause)) {
       _leaving = true;
       return true;
     }
@@ -215,7 +203,7 @@ bool ModeRoute::InLevel() {
   return _mode == AutoplayMode::Drag && Drag();
 }
 
-bool ModeRoute::InPause() { return _leaving && TapIfTappable(kPauseHome); }
+bool ModeRoute::InPause() { return _leaving && _driver.TapIfTappable(kPauseHome); }
 
 std::optional<std::pair<Vec2, Vec2>> ModeRoute::DragPoints(const DOPDragLevel& level, int attempt) {
   const Camera* cam = LevelManager::GameCam();

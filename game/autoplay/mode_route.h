@@ -84,8 +84,6 @@ class ModeRoute {
   bool DragHome();
   bool PremiumHome();
   bool Drag();
-  bool TapIfTappable(const std::string& path);
-  bool TapIfEnabled(const std::string& path);
 
   App& _app;
   UITestDriver& _driver;

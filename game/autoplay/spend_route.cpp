@@ -24,18 +24,6 @@ bool Shown(const UIAnimation* anim) { return anim && anim->Status() == UIAnimSta
 
 }  // namespace
 
-bool SpendRoute::TapIfTappable(const std::string& path) {
-  if (!_driver.IsTappable(path)) return false;
-  _driver.Tap(path);
-  return true;
-}
-
-bool SpendRoute::TapIfEnabled(const std::string& path) {
-  GameObject* obj = _driver.Find(path);
-  auto* button = obj ? obj->GetComponent<Button>() : nullptr;
-  return button && button->interactable() && TapIfTappable(path);
-}
-
 void SpendRoute::Done() {
   _pending = false;
   _shopDone = _wheelDone = false;
@@ -57,12 +45,12 @@ bool SpendRoute::Decide(GameState state) {
     case GameState::Next:
     case GameState::Restart:
       // The next level is on: home through the pause, to spend first.
-      if (_pending && !_leaving && TapIfTappable(kPause)) {
+      if (_pending && !_leaving && _driver.TapIfTappable(kPause)) {
         _leaving = true;
         return true;
       }
       return false;
-    case GameState::Pause: return _leaving && TapIfTappable(kPauseHome);
+    case GameState::Pause: return _leaving && _driver.TapIfTappable(kPauseHome);
     case GameState::Idle:
       _leaving = false;
       return _pending && AtHome();
@@ -77,12 +65,12 @@ bool SpendRoute::AtHome() {
   // The main screen first has to be in (its play button takes taps then).
   if (!_driver.IsTappable(kMainPlay)) return false;
   if (!_shopDone) {
-    if (TapIfEnabled(kMainShop)) return true;
+    if (_driver.TapIfEnabled(kMainShop)) return true;
     _shopDone = true;  // still locked: nothing to buy from yet
   }
   if (!_wheelDone) {
     // The main screen flags a free spin; without one the wheel is left alone.
-    if (_driver.IsVisible(kWheelNotice) && TapIfTappable(kMainWheel)) return true;
+    if (_driver.IsVisible(kWheelNotice) && _driver.TapIfTappable(kMainWheel)) return true;
     _wheelDone = true;
   }
   Done();
@@ -104,7 +92,7 @@ bool SpendRoute::TapShopHint() {
   ItemData* item = shop ? shop->hintItem() : nullptr;
   if (!item || !Shown(shop->anim.get())) return false;
   // The hint lifts the button over its cover.
-  if (!TapIfTappable(kShopHintButton)) return false;
+  if (!_driver.TapIfTappable(kShopHintButton)) return false;
   Log::Info(std::string(kTag) + "shop: the hint's " + item->id.value_or("?"));
   if (_pending && !_target) {
     _target = item;
@@ -127,7 +115,7 @@ bool SpendRoute::InShop() {
     if (item->isUnlocked && !item->isSelected) {
       for (int k = 0; k < 8; ++k) {
         const std::string equip = CellButton(k, item, "BtnEquip");
-        if (!equip.empty() && TapIfTappable(equip)) {
+        if (!equip.empty() && _driver.TapIfTappable(equip)) {
           _action = "BtnEquip";
           return true;
         }
@@ -171,9 +159,9 @@ bool SpendRoute::InShop() {
     }
     const Pick pick = buy.item ? buy : opened.item ? opened : video;
     if (pick.item) {
-      if (shop->currentTab() != pick.tab) return TapIfTappable(kShopTab + std::to_string(pick.tab));
+      if (shop->currentTab() != pick.tab) return _driver.TapIfTappable(kShopTab + std::to_string(pick.tab));
       const std::string path = CellButton(pick.tab, pick.item, pick.button);
-      if (!path.empty() && TapIfTappable(path)) {
+      if (!path.empty() && _driver.TapIfTappable(path)) {
         _target = pick.item;
         _action = pick.button;
         if (pick.item == video.item) _triedVideo = true;
@@ -183,7 +171,7 @@ bool SpendRoute::InShop() {
     // Nothing to have, or its cell is out of sight: done with the shop.
     _shopDone = true;
   }
-  return TapIfTappable(kShopBack);
+  return _driver.TapIfTappable(kShopBack);
 }
 
 bool SpendRoute::AtWheel() {
@@ -192,7 +180,7 @@ bool SpendRoute::AtWheel() {
   UserData* user = DataManager::UserData();
   if (!wheel || !user) return false;
   if (popup && Shown(popup->anim.get())) {
-    if (TapIfTappable(kRewardClaim)) {
+    if (_driver.TapIfTappable(kRewardClaim)) {
       _claimed = true;
       return true;
     }
@@ -200,7 +188,7 @@ bool SpendRoute::AtWheel() {
   }
   if (wheel->isSpinning() || !Shown(wheel->anim.get())) return false;
   if (_pending && !_spinTapped) {
-    if (!TapIfTappable(kWheelSpin)) return false;
+    if (!_driver.TapIfTappable(kWheelSpin)) return false;
     _spinTapped = true;
     _spinsAtTap = user->TotalSpinTime();
     return true;
@@ -214,7 +202,7 @@ bool SpendRoute::AtWheel() {
   // The reward comes a second after the wheel stops; a spin that never started is given up.
   if (spun && !_claimed) return false;
   _wheelDone = true;
-  return TapIfTappable(kWheelBack);
+  return _driver.TapIfTappable(kWheelBack);
 }
 
 }  // namespace tt

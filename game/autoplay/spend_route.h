@@ -55,8 +55,6 @@ class SpendRoute {
   bool AtHome();
   bool InShop();
   bool AtWheel();
-  bool TapIfTappable(const std::string& path);
-  bool TapIfEnabled(const std::string& path);
   // The path of a shop cell's button; empty when the cell is not on the shop.
   std::string CellButton(int tab, const ItemData* item, const char* button) const;
   void Done();
